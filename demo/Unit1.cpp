@@ -1,0 +1,152 @@
+#include "Unit1.h"
+
+#include <GL/gl.h>
+
+#include "Bezier.h"
+
+TForm1* Form1 = nullptr;
+
+TFormResource Form1Resource() {
+  TFormResource r;
+  r.Left = 193;
+  r.Top = 169;
+  r.Width = 870;
+  r.Height = 500;
+  r.Caption = "Form1";
+  r.Color = clBtnFace;
+  r.KeyPreview = true;
+  r.Font = TFontResource{"MS Sans Serif", -11, clWindowText, 1};
+  r.PixelsPerInch = 96;
+  r.TextHeight = 13;
+  return r;
+}
+
+TForm1::TForm1(TComponent* AOwner) : TOstrel(AOwner, Form1Resource()) {}
+
+void TForm1::ReadState() {
+  OnKeyDown = [this](TObject* Sender, WORD& Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };
+}
+
+void TForm1::Create() {
+  TOstrel::Create();
+  FObslugaMyszy = true;
+  SetKolorTla(0x230000);
+  ShowInfo = false;
+  SetMgla(false);
+  FNieruchomyPokoj = false;
+  FNieruchomyPokoj_Kolor = 0xFF0000;
+  SetNatezenieSwiatlaOtoczenia(0.3f);
+  FSwobodneObroty = true;
+  FSwobodneObrotyWygaszanie = 0;
+  StartFreeRotation(10, 1, 0);
+  const bool context = HasRenderingContext();
+  const char* version = context ? reinterpret_cast<const char*>(glGetString(GL_VERSION)) : nullptr;
+  SetCaption(std::string("Ostrel, OpenGL ") + (version ? version : "") + ",   F1 - Pomoc");
+  // The surface's lighting needs normals, which the evaluator generates.
+  if (context) glEnable(GL_AUTO_NORMAL);
+}
+
+void TForm1::DrawScene() {
+  const float sx = 1, sy = 1, sz = 1;
+  float p[5][3] = {};
+  p[0][0] = -sx;
+  p[1][0] = -sx / 2;
+  p[1][1] = sy;
+  p[2][1] = sy / 2;
+  p[3][0] = sx / 2;
+  p[3][1] = sy;
+  p[4][0] = sx;
+  glColor3f(1, 1, 1);
+  DrawBezierCurve(5, &p[0][0], true);
+
+  p[1][2] = sz;
+  p[3][2] = -sz;
+  glColor3f(0.5f, 0.5f, 1);
+  DrawBezierCurve(5, &p[0][0], true);
+
+  constexpr int kRows = 5, kColumns = 6;
+  float q[kRows][kColumns][3];
+  for (int i = 0; i < kRows; ++i)
+    for (int j = 0; j < kColumns; ++j) {
+      q[i][j][0] = static_cast<float>(i - 2) * sx / 2;
+      q[i][j][1] = -sy;
+      q[i][j][2] = static_cast<float>(j - 2) * sz / 2;
+    }
+  q[2][2][1] = 3 * sy;
+  q[3][2][1] = 4 * sy;
+  q[0][4][1] = -1.5f * sy;
+  const int size[2] = {kRows, kColumns};
+  glColor3f(0.5f, 1, 1);
+  DrawBezierSurface(size, &q[0][0][0], false);
+}
+
+void TForm1::SetupSceneLights() {
+  SetupDiffuseLight1();
+  SetupSpotLight4();
+}
+
+void TForm1::SetupDiffuseLight1() {
+  const GLfloat diffuse[4] = {0.5f, 0.5f, 0.5f, 1};
+  glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+  glEnable(GL_LIGHT1);
+}
+
+void TForm1::SetupSpotLight4() {
+  // Placed under the model-view matrix current now: the last frame's.
+  const GLfloat position[4] = {0, -10, 10, 1};
+  const GLfloat diffuse[4] = {0.3f, 0.3f, 0.3f, 1};
+  const GLfloat specular[4] = {1, 1, 1, 1};
+  glLightfv(GL_LIGHT4, GL_POSITION, position);
+  glLightfv(GL_LIGHT4, GL_DIFFUSE, diffuse);
+  glLightfv(GL_LIGHT4, GL_SPECULAR, specular);
+  glLightf(GL_LIGHT4, GL_SPOT_CUTOFF, 60);
+  glEnable(GL_LIGHT4);
+}
+
+namespace {
+void Toggle(GLenum capability) {
+  if (glIsEnabled(capability))
+    glDisable(capability);
+  else
+    glEnable(capability);
+}
+}  // namespace
+
+void TForm1::FormKeyDown(TObject* /*Sender*/, WORD& Key, TShiftState Shift) {
+  if (Shift.Empty()) {
+    const bool context = HasRenderingContext();
+    if (Key >= '0' && Key <= '7') {
+      if (context) Toggle(GL_LIGHT0 + (Key - '0'));
+    } else {
+      switch (Key) {
+        case 'A':
+          if (!context) break;
+          // Read by point smoothing alone; all three follow it.
+          if (glIsEnabled(GL_POINT_SMOOTH)) {
+            glDisable(GL_POINT_SMOOTH);
+            glDisable(GL_LINE_SMOOTH);
+            glDisable(GL_POLYGON_SMOOTH);
+          } else {
+            glEnable(GL_POINT_SMOOTH);
+            glEnable(GL_LINE_SMOOTH);
+            glEnable(GL_POLYGON_SMOOTH);
+          }
+          break;
+        case 'B':
+          if (context) Toggle(GL_BLEND);
+          break;
+        case 'M': SetMgla(!GetMgla()); break;
+        case 'N': FNieruchomyPokoj = !FNieruchomyPokoj; break;
+        case 'T': FTeksturowanie = !FTeksturowanie; break;
+        case VK_OEM_PLUS:
+          SetNatezenieSwiatlaOtoczenia(static_cast<float>(FNatezenieSwiatlaOtoczenia + 0.01));
+          break;
+        case VK_OEM_MINUS:
+          SetNatezenieSwiatlaOtoczenia(static_cast<float>(FNatezenieSwiatlaOtoczenia - 0.01));
+          break;
+        default: break;
+      }
+    }
+  }
+  RenderFrame();
+}

@@ -1,0 +1,33 @@
+// Unit Unit1: the demo's main form. Two Bézier arches above a lit Bézier
+// surface, two lights, a spin from the start, and keys that switch lights
+// and rendering features.
+#pragma once
+
+#include "Ostrel.h"
+
+class TForm1 : public TOstrel {
+ public:
+  explicit TForm1(TComponent* AOwner);
+
+  // Start-up settings, after TOstrel's construction.
+  void Create() override;
+
+  void DrawScene() override;
+  void SetupSceneLights() override;
+
+  // The form's key-down event (key preview on): lights 0-7, A, B, M, N, T,
+  // and the ambient intensity on = and -.
+  void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+
+ protected:
+  void ReadState() override;
+
+ private:
+  void SetupDiffuseLight1();
+  void SetupSpotLight4();
+};
+
+// The main form's resource values.
+TFormResource Form1Resource();
+
+extern TForm1* Form1;

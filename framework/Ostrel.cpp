@@ -1,0 +1,428 @@
+#include "Ostrel.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+#include "Dialogs.h"
+#include "SysUtils.h"
+
+namespace {
+
+constexpr const char* kAboutLine = "Formularz OpenGL: rzutowanie, oświetlenie, kamera myszy";
+
+// A GL or GLU string; a missing one counts as empty.
+std::string Text(const GLubyte* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+
+// Angles that a long spin or many drags carry far from zero lose single
+// precision until a spin's step no longer changes them. Turning back whole
+// turns changes nothing on screen; it is done only far beyond the angles a
+// session sees in practice, so every value shown below it stays as it was.
+constexpr double kLargeAngle = 36000.0;
+void KeepAnglePrecise(float& angle) {
+  if (std::fabs(angle) >= kLargeAngle) angle = static_cast<float>(std::fmod(static_cast<double>(angle), 360.0));
+}
+
+// The sum of two fields, evaluated in double and rounded to a field.
+float Sum(float a, float b) { return static_cast<float>(static_cast<double>(a) + b); }
+
+// One wrap into [0, 360) for angles within a turn of it.
+float WrapOnce(float angle) {
+  if (angle >= 360) angle = static_cast<float>(angle - 360.0);
+  if (angle < 0) angle = static_cast<float>(angle + 360.0);
+  return angle;
+}
+
+}  // namespace
+
+float ColorChannel(TColor color, int channel) {
+  const auto byte = (static_cast<std::uint32_t>(color) >> (8 * channel)) & 0xFFu;
+  return static_cast<float>(byte * (1.0 / 255.0));
+}
+
+std::int8_t Sign(double x) {
+  if (x > 0) return 1;
+  if (x < 0) return -1;
+  return 0;  // zero, and NaN, which has no sign to give
+}
+
+std::string AmbientCaption(float intensity) {
+  // Formed in double, where a float times 100 is exact, then truncated.
+  const auto percent = static_cast<long long>(std::trunc(static_cast<double>(intensity) * 100.0));
+  return "Natezenie oswietlenia otoczenia: " + std::to_string(percent) + "%";
+}
+
+std::string CameraCaption(float r, float phi, float theta, float x, float y) {
+  phi = WrapOnce(WrapOnce(phi));
+  const double shownPhi = std::floor(static_cast<double>(phi) + 0.5);
+  const double shownTheta = std::floor(static_cast<double>(theta) + 0.5);
+  return "Kamera: R=" + FloatToStr(r) + ", Phi=" + FloatToStr(shownPhi) + ", Theta=" + FloatToStr(shownTheta) +
+         ", X=" + FloatToStr(x) + ", Y=" + FloatToStr(y);
+}
+
+std::string SpeedCaption(float speedPhi, float speedTheta) {
+  return "Szybkosc obrotow: Phi=" + FloatToStr(speedPhi) + ", Theta=" + FloatToStr(speedTheta);
+}
+
+// --- Construction and destruction -------------------------------------------
+
+TOstrel::TOstrel(TComponent* AOwner, TFormResource Resource) : TForm(AOwner, std::move(Resource)) {}
+
+void TOstrel::Create() {
+  TForm::Create();  // the inherited form and its resource
+
+  // The field values; KolorTla keeps what the resource gave it.
+  FObslugaMyszy = true;
+  FMouseStartX = FMouseStartY = 0;
+  FCameraPhi = FCameraTheta = 0;
+  FCameraR = 10.0f;
+  FCameraX = FCameraY = 0;
+  FLastMouseX = FLastMouseY = 0;
+  FSpeedPhi = FSpeedTheta = 0;
+  FSwobodneObroty = true;
+  FSwobodneObrotyWygaszanie = 0.3f;
+  FNatezenieSwiatlaOtoczenia = 0.3f;
+  FMaximized = false;
+  FNieruchomyPokoj = false;
+  FNieruchomyPokoj_Kolor = 0xFF0000;
+  FTeksturowanie = true;
+  ShowInfo = false;
+  ShowAxes = false;
+
+  FRotationTimer = new TTimer(this);
+  FRotationTimer->SetEnabled(false);
+  FRotationTimer->SetInterval(10);
+  FRotationTimer->OnTimer = [this](TObject* Sender) { RotationTimerTick(Sender); };
+
+  FDeviceContext = GetDC(Handle());
+  if (!SetupPixelFormat(FDeviceContext)) ShowMessage("Nie udało się ustalić formatu pikseli");
+  FGLContext = wglCreateContext(FDeviceContext);
+  if (!FGLContext) ShowMessage("Nie udało się pobrać uchwytu kontekstu grafiki");
+  if (!wglMakeCurrent(FDeviceContext, FGLContext)) ShowMessage("Inicjacja grafiki OpenGL nie powiodła się");
+  SetupProjection(*this);
+  SetCaption("Ostrel, OpenGL " + (HasRenderingContext() ? Text(glGetString(GL_VERSION)) : std::string()));
+}
+
+TOstrel::~TOstrel() {
+  wglMakeCurrent(nullptr, nullptr);
+  wglDeleteContext(FGLContext);
+  if (HandleAllocated()) ReleaseDC(Handle(), FDeviceContext);
+  PostQuitMessage(0);
+}
+
+bool TOstrel::HasRenderingContext() {
+  if (!FGLContext) return false;
+  return wglGetCurrentContext() == FGLContext || wglMakeCurrent(FDeviceContext, FGLContext);
+}
+
+bool SetupPixelFormat(HDC DeviceContext) {
+  PIXELFORMATDESCRIPTOR pfd{};
+  pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);
+  pfd.nVersion = 1;
+  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  pfd.iPixelType = PFD_TYPE_RGBA;
+  pfd.cColorBits = 32;
+  pfd.cDepthBits = 16;
+  pfd.iLayerType = PFD_MAIN_PLANE;
+  const int format = ChoosePixelFormat(DeviceContext, &pfd);
+  if (format == 0) return false;
+  return SetPixelFormat(DeviceContext, format, &pfd) == TRUE;
+}
+
+void SetupProjection(TOstrel& Form) {
+  if (!Form.HasRenderingContext()) return;
+  const int width = Form.ClientWidth();
+  const int height = Form.ClientHeight();
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  // An empty client area (a minimised window) has no aspect ratio; it keeps
+  // that of a square so the matrix stays finite until the next real size.
+  const float aspect = width > 0 && height > 0 ? static_cast<float>(static_cast<double>(height) / width) : 1.0f;
+  glFrustum(-0.1, 0.1, -0.1 * aspect, 0.1 * aspect, 0.3, 100);
+  glMatrixMode(GL_MODELVIEW);
+  glEnable(GL_DEPTH_TEST);
+  Form.SetupLighting();
+}
+
+// --- Window procedure, window keys, about box ---------------------------------
+
+void TOstrel::WndProc(TMessage& Message) {
+  TForm::WndProc(Message);
+  switch (Message.Msg) {
+    case WM_SIZE:
+    case WM_SIZING:
+      SetupProjection(*this);
+      RenderFrame();
+      break;
+    case WM_PAINT:
+      RenderFrame();
+      break;
+    case WM_KEYDOWN:
+      switch (Message.WParam) {
+        case VK_RETURN: ToggleMaximized(); break;
+        case VK_ESCAPE: Close(); break;
+        case VK_F1: ShowAboutBox(); break;
+        default: break;
+      }
+      break;
+    case WM_SYSCOMMAND:
+      switch (Message.WParam & 0xFFF0) {
+        case SC_MAXIMIZE: FMaximized = true; break;
+        case SC_RESTORE: FMaximized = false; break;
+        default: break;
+      }
+      break;
+    default:
+      break;
+  }
+  if (!FObslugaMyszy) return;
+  switch (Message.Msg) {
+    case WM_MOUSEMOVE: MouseMove(Message.WParam, Message.LParam); break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: MouseButtonDown(Message.LParam); break;
+    case WM_LBUTTONUP: LeftButtonUp(); break;
+    case WM_RBUTTONUP: RightButtonUp(); break;
+    case WM_MOUSEWHEEL: MouseWheel(Message.WParam); break;
+    default: break;
+  }
+}
+
+void TOstrel::ToggleMaximized() {
+  FMaximized = !FMaximized;
+  ShowWindow(Handle(), FMaximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
+  SetupProjection(*this);
+}
+
+void TOstrel::StartFreeRotation(float speedPhi, float speedTheta, float damping) {
+  FSpeedPhi = speedPhi;
+  FSpeedTheta = speedTheta;
+  if (damping >= 0) FSwobodneObrotyWygaszanie = damping;
+  FRotationTimer->SetEnabled(true);
+}
+
+void TOstrel::ShowAboutBox() {
+  const bool context = HasRenderingContext();
+  const std::string text = std::string("Ostrel 1.1\n") + kAboutLine + "\n\n" + "OpenGL, wersja " +
+                           (context ? Text(glGetString(GL_VERSION)) : std::string()) + "\n" + "GLU, wersja " +
+                           Text(gluGetString(GLU_VERSION));
+  MessageBox(Handle(), text, "TOstrel", MB_OK | MB_ICONINFORMATION);
+}
+
+// --- Frames, lighting, appearance ---------------------------------------------
+
+void TOstrel::RenderFrame() {
+  if (!HasRenderingContext()) return;
+  glClearColor(ColorChannel(FKolorTla, 0), ColorChannel(FKolorTla, 1), ColorChannel(FKolorTla, 2), 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLoadIdentity();
+  if (FNieruchomyPokoj) {
+    glColor3f(ColorChannel(FNieruchomyPokoj_Kolor, 0), ColorChannel(FNieruchomyPokoj_Kolor, 1),
+              ColorChannel(FNieruchomyPokoj_Kolor, 2));
+    DrawRoom(3.0f, 24.9f);
+  }
+  gluLookAt(0, 0, FCameraR, 0, 0, 0, 0, 1, 0);
+  if (ShowAxes) {
+    glColor3ub(255, 255, 255);
+    DrawAxes(1.0f);
+  }
+  glTranslatef(Sum(FCameraX, FDragX), Sum(FCameraY, FDragY), 0);
+  glRotatef(Sum(FCameraPhi, FDragPhi), 0, 1, 0);
+  glRotatef(Sum(FCameraTheta, FDragTheta), 1, 0, 0);
+  if (FTeksturowanie) glEnable(GL_TEXTURE_2D);
+  DrawScene();
+  glDisable(GL_TEXTURE_2D);
+  if (ShowAxes) {
+    glColor3ub(100, 100, 255);
+    DrawAxes(1.0f);
+  }
+  glFlush();
+  SwapBuffers(FDeviceContext);
+}
+
+void TOstrel::DrawRoom(float halfSize, float depth) {
+  const float a = halfSize, d = depth;
+  glBegin(GL_QUADS);
+  glNormal3f(0, 0, 1);  // back wall
+  glVertex3f(-a, -a, -d);
+  glVertex3f(-a, a, -d);
+  glVertex3f(a, a, -d);
+  glVertex3f(a, -a, -d);
+  glNormal3f(1, 0, 0);  // left wall
+  glVertex3f(-a, -a, -d);
+  glVertex3f(-a, a, -d);
+  glVertex3f(-a, a, 0);
+  glVertex3f(-a, -a, 0);
+  glNormal3f(-1, 0, 0);  // right wall
+  glVertex3f(a, -a, -d);
+  glVertex3f(a, a, -d);
+  glVertex3f(a, a, 0);
+  glVertex3f(a, -a, 0);
+  glNormal3f(0, -1, 0);  // ceiling
+  glVertex3f(-a, a, -d);
+  glVertex3f(a, a, -d);
+  glVertex3f(a, a, 0);
+  glVertex3f(-a, a, 0);
+  glNormal3f(0, 1, 0);  // floor
+  glVertex3f(-a, -a, -d);
+  glVertex3f(a, -a, -d);
+  glVertex3f(a, -a, 0);
+  glVertex3f(-a, -a, 0);
+  glEnd();
+}
+
+void TOstrel::DrawAxes(float length) {
+  glBegin(GL_LINES);
+  glVertex3f(0, 0, 0);
+  glVertex3f(length, 0, 0);
+  glVertex3f(0, 0, 0);
+  glVertex3f(0, length, 0);
+  glVertex3f(0, 0, 0);
+  glVertex3f(0, 0, length);
+  glEnd();
+}
+
+void TOstrel::SetupLighting() {
+  if (!HasRenderingContext()) return;
+  glEnable(GL_LIGHTING);
+  glEnable(GL_COLOR_MATERIAL);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  const float n = FNatezenieSwiatlaOtoczenia;
+  const GLfloat ambient[4] = {n, n, n, 1.0f};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  SetupSceneLights();
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  const GLfloat fogColor[4] = {1, 1, 1, 1};
+  glFogfv(GL_FOG_COLOR, fogColor);
+  glFogf(GL_FOG_START, 0);
+  glFogf(GL_FOG_END, 100);
+  glFogi(GL_FOG_MODE, GL_LINEAR);
+}
+
+void TOstrel::SetKolorTla(TColor Value) {
+  FKolorTla = Value;
+  RenderFrame();
+}
+
+void TOstrel::SetNatezenieSwiatlaOtoczenia(float Value) {
+  if (!(Value >= 0)) Value = 0;  // negative, or not a number
+  if (Value > 1) Value = 1;
+  FNatezenieSwiatlaOtoczenia = Value;
+  if (ShowInfo) SetCaption(AmbientCaption(FNatezenieSwiatlaOtoczenia));
+  SetupLighting();
+  RenderFrame();
+}
+
+bool TOstrel::GetMgla() { return HasRenderingContext() && glIsEnabled(GL_FOG) == GL_TRUE; }
+
+void TOstrel::SetMgla(bool Value) {
+  if (HasRenderingContext()) {
+    if (Value)
+      glEnable(GL_FOG);
+    else
+      glDisable(GL_FOG);
+  }
+  RenderFrame();
+}
+
+// --- Mouse camera and free rotation -------------------------------------------
+
+void TOstrel::MouseButtonDown(LPARAM position) {
+  const auto p = static_cast<std::uintptr_t>(position);
+  FMouseStartX = LOWORD(p);
+  FMouseStartY = HIWORD(p);
+  FLastMouseX = FMouseStartX;
+  FLastMouseY = FMouseStartY;
+  FSpeedPhi = 0;
+  FSpeedTheta = 0;
+  FRotationTimer->SetEnabled(false);
+}
+
+void TOstrel::MouseMove(WPARAM keys, LPARAM position) {
+  const auto p = static_cast<std::uintptr_t>(position);
+  std::int32_t x = LOWORD(p);
+  std::int32_t y = HIWORD(p);
+  // A pointer captured beyond the left or top edge arrives wrapped round
+  // 16 bits; the screen size tells the wrap from a real coordinate.
+  if (x > Screen->Width()) x -= 65536;
+  if (y > Screen->Height()) y -= 65536;
+  const std::int32_t dx = x - FMouseStartX;
+  const std::int32_t dy = y - FMouseStartY;
+  if (keys == MK_LBUTTON) {
+    FDragPhi = static_cast<float>(dx / 5.0);
+    FDragTheta = static_cast<float>(dy / 5.0);
+    FSpeedPhi = static_cast<float>(x - FLastMouseX);
+    FSpeedTheta = static_cast<float>(y - FLastMouseY);
+    FLastMouseX = x;
+    FLastMouseY = y;
+    if (ShowInfo) ShowCameraInCaption();
+    RenderFrame();
+  } else if (keys == MK_RBUTTON) {
+    FDragX = static_cast<float>(dx / 75.0);
+    FDragY = static_cast<float>(-dy / 75.0);
+    if (ShowInfo) ShowCameraInCaption();
+    RenderFrame();
+  }
+}
+
+void TOstrel::LeftButtonUp() {
+  FCameraPhi = Sum(FCameraPhi, FDragPhi);
+  FCameraTheta = Sum(FCameraTheta, FDragTheta);
+  FDragPhi = 0;
+  FDragTheta = 0;
+  FCameraPhi = WrapOnce(FCameraPhi);
+  FCameraTheta = WrapOnce(FCameraTheta);
+  KeepAnglePrecise(FCameraPhi);
+  KeepAnglePrecise(FCameraTheta);
+  if (FSwobodneObroty && (FSpeedPhi != 0 || FSpeedTheta != 0)) FRotationTimer->SetEnabled(true);
+}
+
+void TOstrel::RightButtonUp() {
+  FCameraX = Sum(FCameraX, FDragX);
+  FCameraY = Sum(FCameraY, FDragY);
+  FDragX = 0;
+  FDragY = 0;
+}
+
+void TOstrel::MouseWheel(WPARAM keys) {
+  const int delta = GET_WHEEL_DELTA_WPARAM(keys);
+  if (delta == 0) return;  // no direction to step in
+  const int s = delta / std::abs(delta);
+  const auto r = static_cast<float>((s / 10.0 + 1) * FCameraR);
+  // A distance that overflowed, or shrank to where a step back could no
+  // longer grow it, stays at its last value.
+  if (std::isfinite(r) && r >= FLT_MIN) FCameraR = r;
+  if (ShowInfo) ShowCameraInCaption();
+  RenderFrame();
+}
+
+void TOstrel::ShowCameraInCaption() {
+  SetCaption(CameraCaption(FCameraR, Sum(FCameraPhi, FDragPhi), Sum(FCameraTheta, FDragTheta),
+                           Sum(FCameraX, FDragX), Sum(FCameraY, FDragY)));
+}
+
+void TOstrel::RotationTimerTick(TObject* /*Sender*/) {
+  const double i = FRotationTimer->Interval();
+  FCameraPhi = static_cast<float>(FCameraPhi + i * FSpeedPhi * 0.01);
+  FCameraTheta = static_cast<float>(FCameraTheta + i * FSpeedTheta * 0.01);
+  KeepAnglePrecise(FCameraPhi);
+  KeepAnglePrecise(FCameraTheta);
+  RenderFrame();
+  if (!(FSwobodneObrotyWygaszanie > 0)) return;
+  auto decPhi = static_cast<float>(Sign(FSpeedPhi) * static_cast<double>(FSwobodneObrotyWygaszanie) * i * 0.01);
+  auto decTheta = static_cast<float>(Sign(FSpeedTheta) * static_cast<double>(FSwobodneObrotyWygaszanie) * i * 0.01);
+  if (!(std::fabs(FSpeedPhi) >= std::fabs(decPhi))) decPhi = FSpeedPhi;
+  if (!(std::fabs(FSpeedTheta) >= std::fabs(decTheta))) decTheta = FSpeedTheta;
+  FSpeedPhi = Sum(FSpeedPhi, -decPhi);
+  FSpeedTheta = Sum(FSpeedTheta, -decTheta);
+  if (std::fabs(FSpeedPhi) < 0.01 && std::fabs(FSpeedTheta) < 0.01) {
+    FSpeedPhi = 0;
+    FSpeedTheta = 0;
+    FRotationTimer->SetEnabled(false);
+  }
+  if (ShowInfo) SetCaption(SpeedCaption(FSpeedPhi, FSpeedTheta));
+}

@@ -1,0 +1,33 @@
+// TTimer: a component that calls its OnTimer handler every Interval
+// milliseconds while Enabled, from the application's message loop on the
+// user-interface thread. The next deadline is counted from the moment a tick
+// fires; ticks that fall due while the loop is busy are not queued up.
+#pragma once
+
+#include <cstdint>
+
+#include "Classes.h"
+
+class TTimer : public TComponent {
+ public:
+  explicit TTimer(TComponent* AOwner);
+  ~TTimer() override;
+
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool value);
+  unsigned Interval() const { return FInterval; }
+  void SetInterval(unsigned ms);
+
+  TNotifyEvent OnTimer;
+
+  // For the message loop: the deadline in SDL ticks (ms) and firing.
+  std::uint64_t Deadline() const { return FDeadline; }
+  void Fire(std::uint64_t now);
+
+ private:
+  void Restart();
+
+  bool FEnabled = true;
+  unsigned FInterval = 1000;
+  std::uint64_t FDeadline = 0;
+};

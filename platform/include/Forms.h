@@ -1,0 +1,174 @@
+// Forms, the application object and the screen.
+//
+// Construction of a form happens in two stages. The C++ constructors only set
+// fields. NewForm (and TApplication::CreateForm) then runs the virtual
+// creation chain Create(), in which each class calls its parent's step first,
+// as an inherited constructor would; virtual calls made from it reach the
+// most-derived form. TForm::Create applies the form resource (ReadState).
+// The window is created on the first call of Handle(); creating it sends
+// WM_SIZE with the initial client size through WndProc, as Win32 does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "SysUtils.h"
+#include "WinApi.h"
+
+class TTimer;
+
+struct TFontResource {
+  std::string Name = "MS Sans Serif";
+  int Height = -11;
+  TColor Color = clWindowText;
+  int Charset = 1;  // default character set
+};
+
+// What a form's resource stores: window placement (outer size), caption,
+// colour, key preview, the designer's font. The event bindings and published
+// property values stored with it are applied by the form's ReadState.
+struct TFormResource {
+  int Left = 0;
+  int Top = 0;
+  int Width = 640;
+  int Height = 480;
+  std::string Caption;
+  TColor Color = clBtnFace;
+  bool KeyPreview = false;
+  TFontResource Font;
+  int PixelsPerInch = 96;
+  int TextHeight = 13;
+};
+
+class TForm : public TComponent {
+ public:
+  TForm(TComponent* AOwner, TFormResource Resource);
+  ~TForm() override;
+
+  // The creation chain; see the header comment.
+  virtual void Create();
+
+  // The window, created on first use.
+  HWND Handle();
+  bool HandleAllocated() const { return FHandle != nullptr; }
+
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& Value);
+
+  // The drawable area in pixels, as the last WM_SIZE reported it.
+  int ClientWidth() const { return FClientWidth; }
+  int ClientHeight() const { return FClientHeight; }
+  // Resizes the window's client area; WM_SIZE follows from the loop.
+  void SetClientSize(int Width, int Height);
+
+  const TFormResource& Resource() const { return FResource; }
+  TColor Color() const { return FResource.Color; }
+
+  bool KeyPreview = false;
+  TKeyEvent OnKeyDown;
+
+  // Shows the window, placing its outer frame where the resource says once
+  // the window manager has reported the frame.
+  void Show();
+
+  // Closes the form: the application's main form ends the application,
+  // any other form is hidden.
+  void Close();
+
+  // Sends one message through WndProc at once and returns its result.
+  LRESULT Perform(UINT Msg, WPARAM WParam, LPARAM LParam);
+
+  // The window procedure. TForm's own handles what the platform's default
+  // procedure would: the client size of WM_SIZE, WM_CLOSE, and the key-down
+  // event (with key preview) for WM_KEYDOWN and WM_SYSKEYDOWN.
+  virtual void WndProc(TMessage& Message);
+
+ protected:
+  // Applies the event bindings and published property values stored with
+  // the resource. Runs inside Create, before the window exists.
+  virtual void ReadState() {}
+
+ private:
+  TFormResource FResource;
+  std::string FCaption;
+  HWND FHandle = nullptr;
+  int FClientWidth = 0;
+  int FClientHeight = 0;
+};
+
+// Constructs a form and runs its creation chain. With an owner, the owner
+// destroys it; with none, the caller does.
+template <class T, class... Args>
+T* NewForm(TComponent* AOwner, Args&&... args) {
+  T* form = new T(AOwner, std::forward<Args>(args)...);
+  try {
+    form->Create();
+  } catch (...) {
+    delete form;
+    throw;
+  }
+  return form;
+}
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  // Starts the platform's video and event subsystems. Throws
+  // EPlatformUnavailable when there is no display (SDL's offscreen driver
+  // counts only when SDL_VIDEODRIVER asks for it, as tests do).
+  void Initialize();
+  bool Initialized() const { return FInitialized; }
+
+  // Creates a form owned by the application; the first becomes the main
+  // form.
+  template <class T>
+  void CreateForm(T*& Reference) {
+    Reference = NewForm<T>(this);
+    if (!FMainForm) FMainForm = Reference;
+  }
+
+  // The message loop: shows the main form and dispatches events and timer
+  // ticks until Terminate or a posted quit request. Blocks while idle.
+  void Run();
+  void Terminate() { FTerminated = true; }
+  bool Terminated() const { return FTerminated; }
+
+  // Dispatches what is pending (events and due timer ticks) without waiting.
+  void ProcessMessages();
+
+  // The exception display: a message box with the exception's message.
+  void ShowException(const Exception* E);
+
+  TForm* MainForm() const { return FMainForm; }
+  std::string Title;
+
+  // Destroys every form the application owns (what tearing the application
+  // object down does); called by the destructor, also callable earlier.
+  void DestroyForms();
+
+  // For the backend.
+  void PostQuit();
+  void FormDestroyed(TForm* form);
+
+ private:
+  bool FInitialized = false;
+  bool FTerminated = false;
+  bool FQuitPosted = false;
+  TForm* FMainForm = nullptr;
+};
+
+extern TApplication* const Application;
+
+class TScreen {
+ public:
+  // The size of the primary display in pixels.
+  int Width() const;
+  int Height() const;
+};
+
+extern TScreen* const Screen;

@@ -1,0 +1,140 @@
+// Window messages in the Win32 shape: the message record, the message numbers
+// and flag values the framework uses, and the helpers that pack and unpack
+// message parameters. The numbers are those of the Win32 headers, so code
+// written against them reads the same as on that platform.
+#pragma once
+
+#include <cstdint>
+
+using UINT = std::uint32_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using BOOL = int;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+
+inline constexpr BOOL TRUE = 1;
+inline constexpr BOOL FALSE = 0;
+
+struct TMessage {
+  UINT Msg = 0;
+  WPARAM WParam = 0;
+  LPARAM LParam = 0;
+  LRESULT Result = 0;
+};
+
+// Message numbers.
+inline constexpr UINT WM_SIZE = 5;
+inline constexpr UINT WM_PAINT = 15;
+inline constexpr UINT WM_CLOSE = 16;
+inline constexpr UINT WM_KEYDOWN = 256;
+inline constexpr UINT WM_KEYUP = 257;
+inline constexpr UINT WM_SYSKEYDOWN = 260;
+inline constexpr UINT WM_SYSKEYUP = 261;
+inline constexpr UINT WM_SYSCOMMAND = 274;
+inline constexpr UINT WM_MOUSEMOVE = 512;
+inline constexpr UINT WM_LBUTTONDOWN = 513;
+inline constexpr UINT WM_LBUTTONUP = 514;
+inline constexpr UINT WM_LBUTTONDBLCLK = 515;
+inline constexpr UINT WM_RBUTTONDOWN = 516;
+inline constexpr UINT WM_RBUTTONUP = 517;
+inline constexpr UINT WM_RBUTTONDBLCLK = 518;
+inline constexpr UINT WM_MBUTTONDOWN = 519;
+inline constexpr UINT WM_MBUTTONUP = 520;
+inline constexpr UINT WM_MBUTTONDBLCLK = 521;
+inline constexpr UINT WM_MOUSEWHEEL = 522;
+inline constexpr UINT WM_SIZING = 532;
+
+// WM_SIZE wParam.
+inline constexpr WPARAM SIZE_RESTORED = 0;
+inline constexpr WPARAM SIZE_MINIMIZED = 1;
+inline constexpr WPARAM SIZE_MAXIMIZED = 2;
+
+// Button and key flags of the pointer messages' wParam.
+inline constexpr WPARAM MK_LBUTTON = 0x0001;
+inline constexpr WPARAM MK_RBUTTON = 0x0002;
+inline constexpr WPARAM MK_SHIFT = 0x0004;
+inline constexpr WPARAM MK_CONTROL = 0x0008;
+inline constexpr WPARAM MK_MBUTTON = 0x0010;
+
+// One notch of the wheel.
+inline constexpr int WHEEL_DELTA = 120;
+
+// System commands (wParam of WM_SYSCOMMAND; the low four bits are the
+// platform's own and are cleared before matching).
+inline constexpr WPARAM SC_MINIMIZE = 0xF020;
+inline constexpr WPARAM SC_MAXIMIZE = 0xF030;
+inline constexpr WPARAM SC_RESTORE = 0xF120;
+
+// Virtual-key codes. Digits and letters are their ASCII codes ('0'..'9',
+// 'A'..'Z').
+inline constexpr WORD VK_BACK = 8;
+inline constexpr WORD VK_TAB = 9;
+inline constexpr WORD VK_RETURN = 13;
+inline constexpr WORD VK_SHIFT = 16;
+inline constexpr WORD VK_CONTROL = 17;
+inline constexpr WORD VK_MENU = 18;
+inline constexpr WORD VK_PAUSE = 19;
+inline constexpr WORD VK_CAPITAL = 20;
+inline constexpr WORD VK_ESCAPE = 27;
+inline constexpr WORD VK_SPACE = 32;
+inline constexpr WORD VK_PRIOR = 33;
+inline constexpr WORD VK_NEXT = 34;
+inline constexpr WORD VK_END = 35;
+inline constexpr WORD VK_HOME = 36;
+inline constexpr WORD VK_LEFT = 37;
+inline constexpr WORD VK_UP = 38;
+inline constexpr WORD VK_RIGHT = 39;
+inline constexpr WORD VK_DOWN = 40;
+inline constexpr WORD VK_INSERT = 45;
+inline constexpr WORD VK_DELETE = 46;
+inline constexpr WORD VK_NUMPAD0 = 96;  // VK_NUMPAD0 + n for keypad digit n
+inline constexpr WORD VK_MULTIPLY = 106;
+inline constexpr WORD VK_ADD = 107;
+inline constexpr WORD VK_SUBTRACT = 109;
+inline constexpr WORD VK_DECIMAL = 110;
+inline constexpr WORD VK_DIVIDE = 111;
+inline constexpr WORD VK_F1 = 112;  // VK_F1 + n - 1 for Fn, up to F12
+inline constexpr WORD VK_NUMLOCK = 144;
+inline constexpr WORD VK_OEM_1 = 186;  // ;:
+inline constexpr WORD VK_OEM_PLUS = 187;
+inline constexpr WORD VK_OEM_COMMA = 188;
+inline constexpr WORD VK_OEM_MINUS = 189;
+inline constexpr WORD VK_OEM_PERIOD = 190;
+inline constexpr WORD VK_OEM_2 = 191;  // /?
+inline constexpr WORD VK_OEM_3 = 192;  // `~
+inline constexpr WORD VK_OEM_4 = 219;  // [{
+inline constexpr WORD VK_OEM_5 = 220;  // \|
+inline constexpr WORD VK_OEM_6 = 221;  // ]}
+inline constexpr WORD VK_OEM_7 = 222;  // '"
+
+// Key messages' lParam, bit by bit: repeat count in bits 0-15, the state of
+// the other keys and the buttons in bits 16-23 (where Win32 keeps a scan code
+// this platform has no use for: the window procedure builds the shift state
+// from them), Alt held in bit 29, auto-repeat in bit 30.
+inline constexpr LPARAM KF_SHIFT = 1 << 16;
+inline constexpr LPARAM KF_CONTROL = 1 << 17;
+inline constexpr LPARAM KF_LBUTTON = 1 << 18;
+inline constexpr LPARAM KF_RBUTTON = 1 << 19;
+inline constexpr LPARAM KF_MBUTTON = 1 << 20;
+inline constexpr LPARAM KF_ALTDOWN = 1 << 29;
+inline constexpr LPARAM KF_REPEAT = 1 << 30;
+
+// Packing helpers.
+constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
+constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+constexpr LPARAM MAKELPARAM(int lo, int hi) {
+  return static_cast<LPARAM>((static_cast<std::uint32_t>(lo) & 0xFFFF) |
+                             ((static_cast<std::uint32_t>(hi) & 0xFFFF) << 16));
+}
+constexpr WPARAM MAKEWPARAM(int lo, int hi) {
+  return static_cast<WPARAM>((static_cast<std::uint32_t>(lo) & 0xFFFF) |
+                             ((static_cast<std::uint32_t>(hi) & 0xFFFF) << 16));
+}
+// Signed coordinates of a pointer message (negative left of or above the
+// client area while the pointer is captured).
+constexpr int GET_X_LPARAM(LPARAM l) { return static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(l))); }
+constexpr int GET_Y_LPARAM(LPARAM l) { return static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(l))); }
+// Signed wheel delta of WM_MOUSEWHEEL: the high word of wParam.
+constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM w) { return static_cast<std::int16_t>(HIWORD(w)); }

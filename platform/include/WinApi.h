@@ -1,0 +1,32 @@
+// Window handles, device contexts, showing windows and the quit request.
+#pragma once
+
+#include "Messages.h"
+
+// Opaque handles; their structures live in the SDL backend.
+struct HWND__;
+struct HDC__;
+using HWND = HWND__*;
+using HDC = HDC__*;
+
+// ShowWindow commands.
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_RESTORE = 9;
+
+// The device context of a window: what a GL context is created on and what
+// SwapBuffers presents. Null for a null window.
+HDC GetDC(HWND hWnd);
+int ReleaseDC(HWND hWnd, HDC hDC);
+
+// Maximise, restore, show or hide a window. The size message that follows a
+// change reaches the window procedure from the message loop. Returns whether
+// the window was visible before.
+BOOL ShowWindow(HWND hWnd, int nCmdShow);
+
+// Asks the running message loop to end with the given exit code; read by
+// TApplication::Run only.
+void PostQuitMessage(int nExitCode);

@@ -1,0 +1,213 @@
+// The application object, the message loop and its timers, and the screen.
+//
+// One user-interface thread. The loop blocks in SDL_WaitEventTimeout until
+// the next event or the next timer deadline, so an idle program burns no CPU.
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Backend.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+
+namespace {
+
+TApplication gApplication;
+TScreen gScreen;
+
+std::vector<TTimer*>& Timers() {
+  static std::vector<TTimer*> timers;
+  return timers;
+}
+
+Uint32 gWakeEvent = 0;
+
+bool IsInputMessage(UINT msg) {
+  return (msg >= WM_KEYDOWN && msg <= WM_SYSKEYUP) || (msg >= WM_MOUSEMOVE && msg <= WM_MOUSEWHEEL) ||
+         msg == WM_CLOSE;
+}
+
+// SDL falls back to its offscreen driver when there is no display; that
+// counts as a display only when asked for by name.
+bool DriverWasAskedFor(const char* driver) {
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  return requested && std::strstr(requested, driver) != nullptr;
+}
+
+Uint32 WindowIdOf(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return e.key.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    default: return 0;
+  }
+}
+
+void HandleEvent(const SDL_Event& e, bool modal) {
+  if (e.type == SDL_QUIT) {
+    // The session or a signal asks the program to end.
+    Application->Terminate();
+    return;
+  }
+  backend::DispatchEvent(e, modal);
+}
+
+}  // namespace
+
+TApplication* const Application = &gApplication;
+TScreen* const Screen = &gScreen;
+
+TApplication::TApplication() : TComponent(nullptr), Title(program_invocation_short_name) {}
+
+TApplication::~TApplication() {
+  DestroyForms();
+  if (FInitialized) SDL_Quit();
+}
+
+void TApplication::Initialize() {
+  if (FInitialized) return;
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+    throw EPlatformUnavailable(std::string("cannot open a display: ") + SDL_GetError());
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !DriverWasAskedFor(driver)) {
+    SDL_Quit();
+    throw EPlatformUnavailable(
+        "no display to open a window on: set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland)");
+  }
+  // The one pixel format of every window: double-buffered RGB, 8 bits a
+  // channel, 16-bit depth, nothing else.
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_StopTextInput();
+  gWakeEvent = SDL_RegisterEvents(1);
+  FInitialized = true;
+}
+
+void TApplication::Run() {
+  // A quit request counts only from a loop that runs: forms destroyed
+  // before it (in tests, say) have posted theirs already.
+  FQuitPosted = false;
+  if (FMainForm) FMainForm->Show();
+  while (!FTerminated && !FQuitPosted) backend::PumpOnce(true, false);
+  FQuitPosted = false;
+}
+
+void TApplication::ProcessMessages() { backend::PumpOnce(false, false); }
+
+void TApplication::ShowException(const Exception* E) {
+  HWND owner = FMainForm && FMainForm->HandleAllocated() ? FMainForm->Handle() : nullptr;
+  MessageBox(owner, E ? E->Message() : std::string(), Title, MB_OK | MB_ICONERROR);
+}
+
+void TApplication::DestroyForms() {
+  FMainForm = nullptr;
+  DestroyComponents();
+}
+
+void TApplication::FormDestroyed(TForm* form) {
+  if (FMainForm == form) FMainForm = nullptr;
+}
+
+void TApplication::PostQuit() {
+  FQuitPosted = true;
+  if (gWakeEvent != 0 && gWakeEvent != static_cast<Uint32>(-1)) {
+    SDL_Event wake{};
+    wake.type = gWakeEvent;
+    SDL_PushEvent(&wake);
+  }
+}
+
+int TScreen::Width() const {
+  SDL_DisplayMode mode;
+  return SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.w : 0;
+}
+
+int TScreen::Height() const {
+  SDL_DisplayMode mode;
+  return SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.h : 0;
+}
+
+namespace backend {
+
+std::uint64_t Now() { return SDL_GetTicks64(); }
+
+void RegisterTimer(TTimer* timer) {
+  auto& timers = Timers();
+  if (std::find(timers.begin(), timers.end(), timer) == timers.end()) timers.push_back(timer);
+}
+
+void UnregisterTimer(TTimer* timer) {
+  auto& timers = Timers();
+  timers.erase(std::remove(timers.begin(), timers.end(), timer), timers.end());
+}
+
+int FireDueTimers() {
+  // A handler may enable, disable or destroy timers: walk a snapshot and
+  // fire only those still registered.
+  const std::vector<TTimer*> snapshot = Timers();
+  for (TTimer* timer : snapshot) {
+    const auto& timers = Timers();
+    if (std::find(timers.begin(), timers.end(), timer) == timers.end()) continue;
+    const std::uint64_t now = Now();
+    if (timer->Deadline() <= now) timer->Fire(now);
+  }
+  const auto& timers = Timers();
+  if (timers.empty()) return -1;
+  std::uint64_t next = timers.front()->Deadline();
+  for (TTimer* timer : timers) next = std::min(next, timer->Deadline());
+  const std::uint64_t now = Now();
+  return next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 1u << 30));
+}
+
+void DispatchEvent(const SDL_Event& event, bool modal) {
+  const Uint32 id = WindowIdOf(event);
+  HWND window = id ? FindWindow(id) : nullptr;
+  if (!window) return;
+  SDL_GL_GetDrawableSize(window->Window, &window->State.DrawableWidth, &window->State.DrawableHeight);
+  const TMessageBatch batch = TranslateEvent(event, window->State, SDL_GetModState());
+  // A drag keeps receiving moves outside the window while a button is held.
+  if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+    SDL_CaptureMouse(window->State.Buttons != 0 ? SDL_TRUE : SDL_FALSE);
+  for (const TMessage& m : batch) {
+    if (modal && IsInputMessage(m.Msg)) continue;
+    // A handler may have destroyed the window.
+    if (FindWindow(id) != window) return;
+    window->Form->Perform(m.Msg, m.WParam, m.LParam);
+  }
+}
+
+void PumpOnce(bool block, bool modal) {
+  const int timeout = FireDueTimers();
+  SDL_Event event;
+  bool got;
+  if (!block) {
+    got = SDL_PollEvent(&event) != 0;
+  } else if (timeout < 0) {
+    got = SDL_WaitEvent(&event) != 0;
+  } else {
+    got = SDL_WaitEventTimeout(&event, timeout) != 0;
+  }
+  // Handle what is queued, but give due timers their turn now and then.
+  for (int handled = 0; got && handled < 64; ++handled) {
+    HandleEvent(event, modal);
+    got = SDL_PollEvent(&event) != 0;
+  }
+  if (got) HandleEvent(event, modal);
+  FireDueTimers();
+}
+
+}  // namespace backend

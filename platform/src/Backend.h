@@ -1,0 +1,63 @@
+// The SDL backend's shared internals: what a window handle, a device context
+// and a rendering context are, and the registries the message loop walks.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "EventTranslation.h"
+#include "Forms.h"
+#include "Wgl.h"
+
+class TTimer;
+
+struct HDC__ {
+  HWND__* Window = nullptr;
+  int PixelFormat = 0;  // 0 until SetPixelFormat succeeds
+};
+
+struct HWND__ {
+  SDL_Window* Window = nullptr;
+  TForm* Form = nullptr;
+  TWindowState State;
+  HDC__ DeviceContext;
+  int DeviceContextUses = 0;
+};
+
+struct HGLRC__ {
+  SDL_GLContext Context = nullptr;
+  SDL_Window* Window = nullptr;  // the window it was created for
+};
+
+namespace backend {
+
+// Creates the SDL window of a form (hidden, with OpenGL and the platform's
+// pixel format) at the resource's position and size. Throws
+// EPlatformUnavailable when no window can be made.
+HWND CreateFormWindow(TForm* form, const TFormResource& resource);
+void DestroyFormWindow(HWND window);
+
+// The form a window event is for; null for windows that are not ours.
+HWND FindWindow(Uint32 windowId);
+
+// Translates one event for its window and sends the messages to its form.
+// While a modal loop runs, keyboard and pointer messages are dropped.
+void DispatchEvent(const SDL_Event& event, bool modal);
+
+// Timers: the enabled ones, fired from the loop.
+void RegisterTimer(TTimer* timer);
+void UnregisterTimer(TTimer* timer);
+// Fires every due timer; returns the ms until the next deadline (or -1 when
+// no timer is enabled).
+int FireDueTimers();
+
+// Waits for and dispatches events and due timer ticks for one round; waits
+// no longer than the next timer deadline (and not at all with block false).
+void PumpOnce(bool block, bool modal);
+
+// Milliseconds since SDL started.
+std::uint64_t Now();
+
+}  // namespace backend

@@ -1,0 +1,98 @@
+#include <algorithm>
+
+#include "Backend.h"
+
+TForm::TForm(TComponent* AOwner, TFormResource Resource)
+    : TComponent(AOwner), FResource(std::move(Resource)) {}
+
+TForm::~TForm() {
+  Application->FormDestroyed(this);
+  if (FHandle) backend::DestroyFormWindow(FHandle);
+  FHandle = nullptr;
+}
+
+void TForm::Create() {
+  FCaption = FResource.Caption;
+  KeyPreview = FResource.KeyPreview;
+  FClientWidth = FResource.Width;
+  FClientHeight = FResource.Height;
+  ReadState();
+}
+
+HWND TForm::Handle() {
+  if (!FHandle) {
+    FHandle = backend::CreateFormWindow(this, FResource);
+    SDL_SetWindowTitle(FHandle->Window, FCaption.c_str());
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(FHandle->Window, &w, &h);
+    // As Win32 does while creating a window: the first size message.
+    Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h));
+  }
+  return FHandle;
+}
+
+void TForm::SetCaption(const std::string& Value) {
+  FCaption = Value;
+  if (FHandle) SDL_SetWindowTitle(FHandle->Window, FCaption.c_str());
+}
+
+void TForm::SetClientSize(int Width, int Height) {
+  if (FHandle) {
+    SDL_SetWindowSize(FHandle->Window, Width, Height);
+  } else {
+    FClientWidth = Width;
+    FClientHeight = Height;
+  }
+}
+
+void TForm::Show() {
+  SDL_Window* window = Handle()->Window;
+  SDL_ShowWindow(window);
+  // The resource gives the outer frame; once the window manager has framed
+  // the window, move and shrink the client area so the frame sits there.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+      (top | left | bottom | right) != 0) {
+    SDL_SetWindowSize(window, std::max(1, FResource.Width - left - right),
+                      std::max(1, FResource.Height - top - bottom));
+    SDL_SetWindowPosition(window, FResource.Left + left, FResource.Top + top);
+  }
+}
+
+void TForm::Close() {
+  if (Application->MainForm() == this) {
+    Application->Terminate();
+  } else if (FHandle) {
+    SDL_HideWindow(FHandle->Window);
+  }
+}
+
+LRESULT TForm::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
+  TMessage message{Msg, WParam, LParam, 0};
+  WndProc(message);
+  return message.Result;
+}
+
+void TForm::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_SIZE:
+      FClientWidth = LOWORD(static_cast<std::uintptr_t>(Message.LParam));
+      FClientHeight = HIWORD(static_cast<std::uintptr_t>(Message.LParam));
+      break;
+    case WM_CLOSE:
+      Close();
+      break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (KeyPreview && OnKeyDown) {
+        WORD key = LOWORD(Message.WParam);
+        OnKeyDown(this, key, KeyDataToShiftState(Message.LParam));
+        // A handler that clears the key keeps it from the rest of the
+        // window procedure.
+        Message.WParam = key;
+      }
+      break;
+    default:
+      break;
+  }
+}

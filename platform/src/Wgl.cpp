@@ -1,0 +1,79 @@
+// Pixel formats and rendering contexts in the WGL shape over SDL's OpenGL
+// functions. The one pixel format is set up as GL attributes before any
+// window is created (TApplication::Initialize), since X11 and EGL choose a
+// window's visual when the window is made.
+#include "Backend.h"
+
+namespace {
+unsigned gFaults = 0;
+bool Faulty(unsigned fault) { return (gFaults & fault) != 0; }
+HGLRC gCurrent = nullptr;
+constexpr int kPlatformFormat = 1;
+}  // namespace
+
+unsigned SetWglFaults(unsigned faults) {
+  const unsigned previous = gFaults;
+  gFaults = faults;
+  return previous;
+}
+
+int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* ppfd) {
+  if (Faulty(wgl_faults::ChoosePixelFormat) || !hdc || !ppfd) return 0;
+  if (ppfd->nSize != sizeof(PIXELFORMATDESCRIPTOR) || ppfd->nVersion != 1) return 0;
+  const DWORD required = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+  if ((ppfd->dwFlags & required) != required) return 0;
+  if (ppfd->dwFlags & (PFD_STEREO | PFD_DRAW_TO_BITMAP)) return 0;
+  if (ppfd->iPixelType != PFD_TYPE_RGBA) return 0;
+  return kPlatformFormat;
+}
+
+BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* /*ppfd*/) {
+  if (Faulty(wgl_faults::SetPixelFormat) || !hdc || format != kPlatformFormat) return FALSE;
+  if (hdc->PixelFormat != 0 && hdc->PixelFormat != format) return FALSE;
+  hdc->PixelFormat = format;
+  return TRUE;
+}
+
+HGLRC wglCreateContext(HDC hdc) {
+  if (Faulty(wgl_faults::CreateContext) || !hdc || hdc->PixelFormat == 0) return nullptr;
+  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+  SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+  SDL_GLContext context = SDL_GL_CreateContext(hdc->Window->Window);
+  // SDL makes a new context current; WGL does not.
+  SDL_GL_MakeCurrent(previousWindow, previousContext);
+  if (!context) return nullptr;
+  return new HGLRC__{context, hdc->Window->Window};
+}
+
+BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
+  if (!hglrc) {
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    gCurrent = nullptr;
+    return TRUE;
+  }
+  if (Faulty(wgl_faults::MakeCurrent) || !hdc) return FALSE;
+  if (SDL_GL_MakeCurrent(hdc->Window->Window, hglrc->Context) != 0) return FALSE;
+  gCurrent = hglrc;
+  // A frame per pointer move must never wait for the display's refresh.
+  SDL_GL_SetSwapInterval(0);
+  return TRUE;
+}
+
+BOOL wglDeleteContext(HGLRC hglrc) {
+  if (!hglrc) return FALSE;
+  if (SDL_GL_GetCurrentContext() == hglrc->Context) SDL_GL_MakeCurrent(nullptr, nullptr);
+  if (gCurrent == hglrc) gCurrent = nullptr;
+  SDL_GL_DeleteContext(hglrc->Context);
+  delete hglrc;
+  return TRUE;
+}
+
+HGLRC wglGetCurrentContext() {
+  return gCurrent && SDL_GL_GetCurrentContext() == gCurrent->Context ? gCurrent : nullptr;
+}
+
+BOOL SwapBuffers(HDC hdc) {
+  if (!hdc) return FALSE;
+  SDL_GL_SwapWindow(hdc->Window->Window);
+  return TRUE;
+}

@@ -1,0 +1,90 @@
+// Window handles and device contexts over SDL windows, ShowWindow and the
+// quit request.
+#include <algorithm>
+#include <string>
+
+#include "Backend.h"
+
+namespace {
+std::vector<HWND>& Windows() {
+  static std::vector<HWND> windows;
+  return windows;
+}
+}  // namespace
+
+namespace backend {
+
+HWND CreateFormWindow(TForm* form, const TFormResource& resource) {
+  if (!Application->Initialized())
+    throw EPlatformUnavailable("a window was asked for before Application->Initialize()");
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  SDL_Window* window = SDL_CreateWindow(form->Caption().c_str(), resource.Left, resource.Top,
+                                        std::max(1, resource.Width), std::max(1, resource.Height), flags);
+  if (!window) throw EPlatformUnavailable(std::string("cannot create an OpenGL window: ") + SDL_GetError());
+  auto* handle = new HWND__;
+  handle->Window = window;
+  handle->Form = form;
+  handle->DeviceContext.Window = handle;
+  Windows().push_back(handle);
+  return handle;
+}
+
+void DestroyFormWindow(HWND window) {
+  auto& windows = Windows();
+  windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
+  SDL_DestroyWindow(window->Window);
+  delete window;
+}
+
+HWND FindWindow(Uint32 windowId) {
+  for (HWND w : Windows())
+    if (SDL_GetWindowID(w->Window) == windowId) return w;
+  return nullptr;
+}
+
+}  // namespace backend
+
+HDC GetDC(HWND hWnd) {
+  if (!hWnd) return nullptr;
+  ++hWnd->DeviceContextUses;
+  return &hWnd->DeviceContext;
+}
+
+int ReleaseDC(HWND hWnd, HDC hDC) {
+  if (!hWnd || hDC != &hWnd->DeviceContext || hWnd->DeviceContextUses == 0) return 0;
+  --hWnd->DeviceContextUses;
+  return 1;
+}
+
+BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+  if (!hWnd) return FALSE;
+  SDL_Window* window = hWnd->Window;
+  const Uint32 flags = SDL_GetWindowFlags(window);
+  const BOOL wasVisible = (flags & SDL_WINDOW_SHOWN) ? TRUE : FALSE;
+  switch (nCmdShow) {
+    case SW_SHOWMAXIMIZED:
+      // Our own change: the maximise event it brings is no system command.
+      if (!(flags & SDL_WINDOW_MAXIMIZED)) hWnd->State.OwnStateChangePending = true;
+      SDL_ShowWindow(window);
+      SDL_MaximizeWindow(window);
+      break;
+    case SW_RESTORE:
+      if (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) hWnd->State.OwnStateChangePending = true;
+      SDL_RestoreWindow(window);
+      break;
+    case SW_SHOWMINIMIZED:
+      SDL_MinimizeWindow(window);
+      break;
+    case SW_HIDE:
+      SDL_HideWindow(window);
+      break;
+    default:
+      SDL_ShowWindow(window);
+      break;
+  }
+  return wasVisible;
+}
+
+void PostQuitMessage(int /*nExitCode*/) {
+  Application->PostQuit();
+}

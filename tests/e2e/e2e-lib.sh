@@ -1,0 +1,410 @@
+# shellcheck shell=bash
+# e2e-lib.sh: helpers for end-to-end tests of a real X11 program.
+#
+# Source it from a test script. Sourcing starts nothing; it sets strict mode,
+# makes a scratch directory and installs a trap that, when the script exits
+# for any reason, stops every process started through these helpers (the
+# newest first) so no X server or window manager is left running. The
+# scratch directory is removed after a pass and kept after a failure, with
+# the screenshots and the programs' output in it.
+#
+# Window ids are decimal, as xdotool prints them; every X tool used here
+# accepts them. Coordinates are in screen pixels.
+#
+# Exit codes: a failed check exits 1, a missing X server exits 77 (registered
+# with CTest as SKIP_RETURN_CODE).
+
+set -euo pipefail
+
+readonly E2E_SKIP=77
+readonly E2E_POLL_SECONDS=0.1
+readonly E2E_SCREEN=1280x1024x24
+
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-e2e.XXXXXX")
+E2E_PIDS=()
+E2E_FAILED=0
+# Results of e2e_start_program and e2e_wait_exit, read by the test scripts.
+E2E_PID=
+E2E_STATUS=
+
+# ---------------------------------------------------------------------------
+# Reporting and cleanup
+
+e2e_log() { printf '[e2e] %s\n' "$*" >&2; }
+
+# Prints the tail of every log written under the scratch directory.
+e2e_dump_logs() {
+  local log
+  for log in "$E2E_TMP"/*.log; do
+    [[ -s $log ]] || continue
+    printf -- '--- %s (last lines)\n' "${log##*/}" >&2
+    tail -n 40 "$log" >&2
+  done
+}
+
+# e2e_fail MESSAGE...: reports a failed check with the programs' output and
+# ends the test.
+e2e_fail() {
+  printf '[e2e] FAIL: %s\n' "$*" >&2
+  E2E_FAILED=1
+  e2e_dump_logs
+  exit 1
+}
+
+e2e_skip() {
+  printf '[e2e] SKIP: %s\n' "$*" >&2
+  exit "$E2E_SKIP"
+}
+
+# e2e_require_tools TOOL...: fails when one is missing (the test command
+# installs them all, so a missing one is a broken set-up, not a skip).
+e2e_require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || e2e_fail "'$tool' is not installed (run scripts/install-deps)"
+  done
+}
+
+# Sends TERM to PID, then KILL if it is still there after a second.
+e2e_stop_process() {
+  local pid=$1 waited
+  kill -TERM "$pid" 2>/dev/null || return 0
+  for (( waited = 0; waited < 10; waited++ )); do
+    e2e_is_running "$pid" || break
+    sleep "$E2E_POLL_SECONDS"
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+e2e_cleanup() {
+  local status=$? i
+  for (( i = ${#E2E_PIDS[@]} - 1; i >= 0; i-- )); do
+    e2e_stop_process "${E2E_PIDS[i]}"
+  done
+  if (( status == 0 || status == E2E_SKIP )) && (( ! E2E_FAILED )); then
+    rm -rf "$E2E_TMP"
+  else
+    e2e_log "kept screenshots and logs in $E2E_TMP"
+  fi
+  exit "$status"
+}
+trap e2e_cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# ---------------------------------------------------------------------------
+# Processes
+
+# True while PID exists and has not finished (a zombie counts as finished).
+e2e_is_running() {
+  local state
+  state=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) || return 1
+  [[ -n $state && $state != Z ]]
+}
+
+# e2e_poll SECONDS COMMAND...: runs COMMAND until it succeeds; returns
+# non-zero when SECONDS pass first.
+e2e_poll() {
+  local seconds=$1
+  shift
+  local deadline=$(( SECONDS + seconds ))
+  until "$@"; do
+    (( SECONDS < deadline )) || return 1
+    sleep "$E2E_POLL_SECONDS"
+  done
+}
+
+# e2e_wait_until SECONDS DESCRIPTION COMMAND...: like e2e_poll, but fails the
+# test on time-out.
+e2e_wait_until() {
+  local seconds=$1 what=$2
+  shift 2
+  e2e_poll "$seconds" "$@" || e2e_fail "timed out after ${seconds}s waiting for $what"
+}
+
+# e2e_start_program NAME COMMAND...: starts COMMAND in the background with
+# no standard input, its output in NAME.stdout.log and NAME.stderr.log. Sets
+# E2E_PID to its pid; it is stopped at exit unless it has finished by then.
+e2e_start_program() {
+  local name=$1
+  shift
+  "$@" </dev/null >"$E2E_TMP/$name.stdout.log" 2>"$E2E_TMP/$name.stderr.log" &
+  E2E_PID=$!
+  E2E_PIDS+=("$E2E_PID")
+}
+
+# e2e_start_app NAME COMMAND...: starts COMMAND as an X client of the test
+# display only: the Wayland and SDL driver choices of the caller's session
+# are removed so it cannot go elsewhere. Sets E2E_PID.
+e2e_start_app() {
+  local name=$1
+  shift
+  e2e_start_program "$name" env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+    DISPLAY="$DISPLAY" "$@"
+}
+
+# e2e_wait_exit PID SECONDS: waits for PID to finish and sets E2E_STATUS to
+# its exit code (128 + signal when a signal ended it). Fails the test when it
+# is still running after SECONDS. Call it directly, not in $(...): only this
+# shell, PID's parent, can collect the code.
+e2e_wait_exit() {
+  local pid=$1 seconds=$2
+  e2e_wait_until "$seconds" "process $pid to exit" e2e_exited "$pid"
+  # shellcheck disable=SC2034  # read by the test scripts
+  E2E_STATUS=0
+  # shellcheck disable=SC2034
+  wait "$pid" || E2E_STATUS=$?
+}
+
+e2e_exited() { ! e2e_is_running "$1"; }
+
+# ---------------------------------------------------------------------------
+# X server and window manager
+
+# e2e_start_xvfb: starts Xvfb (one E2E_SCREEN) on a display number it
+# chooses itself, free of races with other tests running at the same time,
+# and exports DISPLAY for it. Skips the test when Xvfb is not installed.
+e2e_start_xvfb() {
+  command -v Xvfb >/dev/null || e2e_skip "Xvfb is not installed (run scripts/install-deps)"
+
+  local display_file="$E2E_TMP/display-number"
+  : >"$display_file"
+  # -displayfd: Xvfb takes the first free display number and writes it to
+  # the descriptor once it accepts connections.
+  Xvfb -displayfd 3 -screen 0 "$E2E_SCREEN" -nolisten tcp -noreset \
+    3>"$display_file" </dev/null >"$E2E_TMP/xvfb.stderr.log" 2>&1 &
+  E2E_PIDS+=("$!")
+  local xvfb_pid=$!
+
+  e2e_wait_until 20 "Xvfb to start" e2e_xvfb_ready "$display_file" "$xvfb_pid"
+  DISPLAY=":$(head -n 1 "$display_file")"
+  export DISPLAY
+  e2e_log "Xvfb runs on $DISPLAY ($E2E_SCREEN)"
+}
+
+e2e_xvfb_ready() {
+  local display_file=$1 pid=$2
+  e2e_is_running "$pid" || e2e_fail "Xvfb exited at start-up"
+  grep -q '^[0-9][0-9]*$' "$display_file"
+}
+
+# e2e_start_window_manager: starts openbox with its stock configuration (not
+# the user's) and waits until it manages windows.
+e2e_start_window_manager() {
+  e2e_require_tools openbox xprop
+  mkdir -p "$E2E_TMP/xdg-config" "$E2E_TMP/xdg-cache"
+  e2e_start_program openbox env XDG_CONFIG_HOME="$E2E_TMP/xdg-config" \
+    XDG_CACHE_HOME="$E2E_TMP/xdg-cache" openbox --sm-disable
+  e2e_wait_until 20 "openbox to manage windows" e2e_window_manager_ready "$E2E_PID"
+}
+
+# True once a window manager has announced itself on the root window.
+e2e_window_manager_ready() {
+  e2e_is_running "$1" || e2e_fail "openbox exited at start-up"
+  xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# e2e_start_desktop: Xvfb plus openbox, the usual start of a test.
+e2e_start_desktop() {
+  e2e_require_tools xdotool xprop xwininfo import convert
+  e2e_start_xvfb
+  e2e_start_window_manager
+}
+
+# ---------------------------------------------------------------------------
+# Windows
+
+# e2e_wait_window PID SECONDS: prints the id of the first visible top-level
+# window of PID (by _NET_WM_PID) once the window manager manages it. Fails
+# when PID exits first or SECONDS pass.
+e2e_wait_window() {
+  local pid=$1 seconds=$2 window
+  local deadline=$(( SECONDS + seconds ))
+  while true; do
+    e2e_is_running "$pid" || e2e_fail "process $pid exited before showing a window"
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) || true
+    if [[ -n $window ]] && e2e_is_managed "$window"; then
+      echo "$window"
+      return 0
+    fi
+    (( SECONDS < deadline )) || e2e_fail "timed out after ${seconds}s waiting for a window of process $pid"
+    sleep "$E2E_POLL_SECONDS"
+  done
+}
+
+# e2e_wait_window_named REGEX SECONDS: like e2e_wait_window, by window name
+# (for programs that do not set _NET_WM_PID).
+e2e_wait_window_named() {
+  local pattern=$1 seconds=$2 window
+  local deadline=$(( SECONDS + seconds ))
+  while true; do
+    window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1) || true
+    if [[ -n $window ]] && e2e_is_managed "$window"; then
+      echo "$window"
+      return 0
+    fi
+    (( SECONDS < deadline )) || e2e_fail "timed out after ${seconds}s waiting for a window named /$pattern/"
+    sleep "$E2E_POLL_SECONDS"
+  done
+}
+
+# True once the window manager has framed WINDOW (it sets the extents).
+e2e_is_managed() {
+  xprop -id "$1" -notype _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='
+}
+
+# e2e_window_title WINDOW: prints _NET_WM_NAME as UTF-8 text.
+e2e_window_title() {
+  local line
+  line=$(LC_ALL=C.UTF-8 xprop -id "$1" -notype _NET_WM_NAME) ||
+    e2e_fail "cannot read the title of window $1"
+  [[ $line == '_NET_WM_NAME = "'*'"' ]] || e2e_fail "window $1 has no _NET_WM_NAME ($line)"
+  line=${line#'_NET_WM_NAME = "'}
+  line=${line%'"'}
+  # xprop escapes the quote and the backslash inside the text.
+  line=${line//'\"'/'"'}
+  printf '%s\n' "${line//\\\\/\\}"
+}
+
+# e2e_client_geometry WINDOW: prints "X Y WIDTH HEIGHT" of the client area
+# (the window itself, without the frame), X and Y on the screen.
+e2e_client_geometry() {
+  LC_ALL=C xwininfo -id "$1" | awk -F: '
+    /Absolute upper-left X/ { x = $2 }
+    /Absolute upper-left Y/ { y = $2 }
+    /^ *Width/              { w = $2 }
+    /^ *Height/             { h = $2 }
+    END { printf "%d %d %d %d\n", x, y, w, h }'
+}
+
+# e2e_frame_extents WINDOW: prints "LEFT RIGHT TOP BOTTOM", the frame the
+# window manager draws around WINDOW (_NET_FRAME_EXTENTS).
+e2e_frame_extents() {
+  local line
+  line=$(xprop -id "$1" -notype _NET_FRAME_EXTENTS) || e2e_fail "cannot read the frame of window $1"
+  line=${line#*= }
+  echo "${line//,/}"
+}
+
+# e2e_frame_geometry WINDOW: prints "X Y WIDTH HEIGHT" of the outer window,
+# frame included, as the window manager draws it.
+e2e_frame_geometry() {
+  local client extents x y w h left right top bottom
+  client=$(e2e_client_geometry "$1") || e2e_fail "cannot read the geometry of window $1"
+  extents=$(e2e_frame_extents "$1")
+  read -r x y w h <<<"$client"
+  read -r left right top bottom <<<"$extents"
+  echo "$(( x - left )) $(( y - top )) $(( w + left + right )) $(( h + top + bottom ))"
+}
+
+# e2e_geometry_near "X Y W H" "X Y W H" TOLERANCE: true when every number
+# of the first is within TOLERANCE of the second.
+e2e_geometry_near() {
+  local -a got want
+  read -ra got <<<"$1"
+  read -ra want <<<"$2"
+  local tolerance=$3 i diff
+  for i in 0 1 2 3; do
+    diff=$(( got[i] - want[i] ))
+    (( diff <= tolerance && -diff <= tolerance )) || return 1
+  done
+}
+
+# ---------------------------------------------------------------------------
+# Input
+
+# e2e_focus WINDOW: activates WINDOW so input from the XTEST extension, which
+# programs treat as real input, goes to it.
+e2e_focus() {
+  xdotool windowactivate --sync "$1" 2>/dev/null ||
+    xdotool windowfocus --sync "$1"
+}
+
+# e2e_key WINDOW KEY...: presses and releases each key (xdotool key names,
+# e.g. Escape, F1, plus, ctrl+1) in WINDOW.
+e2e_key() {
+  local window=$1
+  shift
+  e2e_focus "$window"
+  xdotool key --window "$window" --clearmodifiers "$@"
+}
+
+# e2e_mouse_move WINDOW X Y: moves the pointer to X,Y in WINDOW's client area.
+e2e_mouse_move() { xdotool mousemove --window "$1" "$2" "$3"; }
+
+# e2e_mouse_down WINDOW BUTTON / e2e_mouse_up WINDOW BUTTON (1 left, 2
+# middle, 3 right, 4/5 wheel) at the pointer's position.
+e2e_mouse_down() { e2e_focus "$1"; xdotool mousedown --window "$1" "$2"; }
+e2e_mouse_up()   { xdotool mouseup --window "$1" "$2"; }
+
+# e2e_click WINDOW BUTTON [REPEAT]: clicks (REPEAT 2 for a double click).
+e2e_click() {
+  e2e_focus "$1"
+  xdotool click --window "$1" --repeat "${3:-1}" "$2"
+}
+
+# e2e_drag WINDOW BUTTON X0 Y0 X1 Y1: presses BUTTON at X0,Y0, moves to X1,Y1
+# in a few steps and releases it there.
+e2e_drag() {
+  local window=$1 button=$2 x0=$3 y0=$4 x1=$5 y1=$6 step
+  local steps=8
+  e2e_mouse_move "$window" "$x0" "$y0"
+  e2e_mouse_down "$window" "$button"
+  for (( step = 1; step <= steps; step++ )); do
+    e2e_mouse_move "$window" $(( x0 + (x1 - x0) * step / steps )) $(( y0 + (y1 - y0) * step / steps ))
+  done
+  e2e_mouse_up "$window" "$button"
+}
+
+# ---------------------------------------------------------------------------
+# Screenshots
+
+# e2e_screenshot WINDOW NAME: saves WINDOW's client area as NAME.png in the
+# scratch directory and prints the file's path.
+e2e_screenshot() {
+  local file="$E2E_TMP/$2.png"
+  import -window "$1" "$file" 2>>"$E2E_TMP/import.stderr.log" ||
+    e2e_fail "cannot take a screenshot of window $1"
+  echo "$file"
+}
+
+# e2e_pixel FILE X Y: prints "R G B" (0-255) of one pixel.
+e2e_pixel() {
+  local line hex
+  line=$(convert "$1" -crop "1x1+$2+$3" +repage -depth 8 -colorspace sRGB txt:-) ||
+    e2e_fail "cannot read pixel $2,$3 of $1"
+  # txt: rows look like "0,0: (0,0,35)  #000023  srgb(0,0,35)".
+  hex=$(grep -o '#[0-9A-Fa-f]\{6\}' <<<"$line" | head -n 1)
+  [[ -n $hex ]] || e2e_fail "no pixel $2,$3 in $1"
+  echo "$(( 16#${hex:1:2} )) $(( 16#${hex:3:2} )) $(( 16#${hex:5:2} ))"
+}
+
+# e2e_colour_near "R G B" "R G B" TOLERANCE: true when each channel is
+# within TOLERANCE.
+e2e_colour_near() {
+  local -a got want
+  read -ra got <<<"$1"
+  read -ra want <<<"$2"
+  local tolerance=$3 i diff
+  for i in 0 1 2; do
+    diff=$(( got[i] - want[i] ))
+    (( diff <= tolerance && -diff <= tolerance )) || return 1
+  done
+}
+
+# e2e_colour_count FILE: prints how many different colours FILE holds.
+e2e_colour_count() { convert "$1" -format '%k' info:; }
+
+# e2e_images_differ FILE FILE: true when the pixels differ (file metadata
+# such as time stamps is ignored).
+e2e_images_differ() {
+  local a b
+  a=$(convert "$1" -depth 8 rgb:- | cksum)
+  b=$(convert "$2" -depth 8 rgb:- | cksum)
+  [[ $a != "$b" ]]
+}
+
+# e2e_image_size FILE: prints "WIDTH HEIGHT".
+e2e_image_size() { convert "$1" -format '%w %h' info:; }
