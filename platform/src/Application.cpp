@@ -178,6 +178,7 @@ void DispatchEvent(const SDL_Event& event, bool modal) {
   HWND window = id ? FindWindow(id) : nullptr;
   if (!window) return;
   SDL_GL_GetDrawableSize(window->Window, &window->State.DrawableWidth, &window->State.DrawableHeight);
+  window->State.Maximized = (SDL_GetWindowFlags(window->Window) & SDL_WINDOW_MAXIMIZED) != 0;
   const TMessageBatch batch = TranslateEvent(event, window->State, SDL_GetModState());
   // A drag keeps receiving moves outside the window while a button is held.
   if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "SysUtils.h"
 

@@ -315,34 +315,51 @@ e2e_geometry_near() {
 # ---------------------------------------------------------------------------
 # Input
 
-# e2e_focus WINDOW: activates WINDOW so input from the XTEST extension, which
-# programs treat as real input, goes to it.
-e2e_focus() {
-  xdotool windowactivate --sync "$1" 2>/dev/null ||
-    xdotool windowfocus --sync "$1"
+# All input goes in through the XTEST extension, so the program sees it as
+# real input from the keyboard and pointer. (xdotool's --window on key and
+# button commands would instead send synthetic events whenever the window
+# lacks the focus, which programs may treat differently, and xdotool can
+# then abort with an X error.) --window is used only to place the pointer.
+
+e2e_has_focus() { [[ $(xdotool getwindowfocus -f 2>/dev/null) == "$1" ]]; }
+
+# One attempt: true when WINDOW has the input focus, else asks the window
+# manager to activate it.
+e2e_try_focus() {
+  e2e_has_focus "$1" && return 0
+  xdotool windowactivate "$1" 2>/dev/null || true
+  return 1
 }
 
-# e2e_key WINDOW KEY...: presses and releases each key (xdotool key names,
-# e.g. Escape, F1, plus, ctrl+1) in WINDOW.
+# e2e_focus WINDOW: waits until WINDOW has the X input focus. The window
+# manager reports a window active a little before the X server moves the
+# focus there, so this checks the focus itself.
+e2e_focus() {
+  e2e_wait_until 5 "window $1 to get the input focus" e2e_try_focus "$1"
+}
+
+# e2e_key WINDOW KEY...: presses and releases each key in WINDOW (xdotool
+# key names, e.g. Escape, F1, Return, plus, ctrl+1, alt+Return).
 e2e_key() {
   local window=$1
   shift
   e2e_focus "$window"
-  xdotool key --window "$window" --clearmodifiers "$@"
+  xdotool key --clearmodifiers "$@"
 }
 
 # e2e_mouse_move WINDOW X Y: moves the pointer to X,Y in WINDOW's client area.
 e2e_mouse_move() { xdotool mousemove --window "$1" "$2" "$3"; }
 
-# e2e_mouse_down WINDOW BUTTON / e2e_mouse_up WINDOW BUTTON (1 left, 2
-# middle, 3 right, 4/5 wheel) at the pointer's position.
-e2e_mouse_down() { e2e_focus "$1"; xdotool mousedown --window "$1" "$2"; }
-e2e_mouse_up()   { xdotool mouseup --window "$1" "$2"; }
+# e2e_mouse_down BUTTON / e2e_mouse_up BUTTON (1 left, 2 middle, 3 right,
+# 4/5 wheel up/down) wherever the pointer is.
+e2e_mouse_down() { xdotool mousedown "$1"; }
+e2e_mouse_up()   { xdotool mouseup "$1"; }
 
-# e2e_click WINDOW BUTTON [REPEAT]: clicks (REPEAT 2 for a double click).
+# e2e_click WINDOW X Y BUTTON [REPEAT]: clicks at X,Y in WINDOW (REPEAT 2 for
+# a double click; REPEAT notches for the wheel buttons).
 e2e_click() {
-  e2e_focus "$1"
-  xdotool click --window "$1" --repeat "${3:-1}" "$2"
+  e2e_mouse_move "$1" "$2" "$3"
+  xdotool click --repeat "${5:-1}" --delay 50 "$4"
 }
 
 # e2e_drag WINDOW BUTTON X0 Y0 X1 Y1: presses BUTTON at X0,Y0, moves to X1,Y1
@@ -351,11 +368,11 @@ e2e_drag() {
   local window=$1 button=$2 x0=$3 y0=$4 x1=$5 y1=$6 step
   local steps=8
   e2e_mouse_move "$window" "$x0" "$y0"
-  e2e_mouse_down "$window" "$button"
+  e2e_mouse_down "$button"
   for (( step = 1; step <= steps; step++ )); do
     e2e_mouse_move "$window" $(( x0 + (x1 - x0) * step / steps )) $(( y0 + (y1 - y0) * step / steps ))
   done
-  e2e_mouse_up "$window" "$button"
+  e2e_mouse_up "$button"
 }
 
 # ---------------------------------------------------------------------------
