@@ -44,11 +44,11 @@ void DrawControlPoints(int rows, int columns, const float* points) {
 }
 
 // Evaluated values must not change the current ones, but Mesa 22's
-// glEvalMesh2 with GL_AUTO_NORMAL breaks that: at the next colour or vertex
-// call the current normal turns into the colour that was current during the
-// mesh, so whatever is lit next (the curves of the next frame) gets a wrong
-// normal. Setting the normal read before the mesh again repairs it. Mesa's
-// glEvalCoord1f has no such fault, so the curve needs no guard.
+// glEvalMesh2 with GL_AUTO_NORMAL breaks that: from the next colour or
+// evaluator call on, the current normal holds the colour that was current
+// during the mesh, so whatever is lit next (the curves of the next frame)
+// gets a wrong normal. Setting the normal read before the mesh again repairs
+// it. Mesa's glEvalCoord1f has no such fault, so the curve needs no guard.
 void EvaluateSurfaceMesh() {
   GLfloat currentNormal[3];
   glGetFloatv(GL_CURRENT_NORMAL, currentNormal);
@@ -77,8 +77,10 @@ void DrawBezierSurface(const int* size, const float* points, bool showControlPoi
   const int columns = size[1];
   if (showControlPoints) DrawControlPoints(rows, columns, points);
 
-  // u runs along a row (column to column), v down a column (row to row), so
-  // the automatic normal dP/du x dP/dv faces the side the demo lights.
+  // u runs along a row (column to column), v down a column (row to row).
+  // The automatic normal is dP/du x dP/dv, so this choice decides which side
+  // the normals face: up for the demo's grid, whose z grows along a row and
+  // x down a column.
   glMap2f(GL_MAP2_VERTEX_3, kParameterFirst, kParameterLast, kFloatsPerPoint, columns,
           kParameterFirst, kParameterLast, kFloatsPerPoint * columns, rows, points);
   glEnable(GL_MAP2_VERTEX_3);

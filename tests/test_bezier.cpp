@@ -23,7 +23,7 @@ struct Vec3 {
   float x, y, z;
 };
 
-bool Near(const Vec3& a, const Vec3& b, float tolerance = 1e-3f) {
+bool Close(const Vec3& a, const Vec3& b, float tolerance = 1e-3f) {
   return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
          std::fabs(a.z - b.z) <= tolerance;
 }
@@ -123,7 +123,7 @@ std::vector<std::vector<Vec3>> LineStrips(const std::vector<FeedbackPrimitive>& 
   for (const FeedbackPrimitive& p : primitives) {
     if (!IsLine(p)) continue;
     const Vec3 from = p.vertices[0].position, to = p.vertices[1].position;
-    if (strips.empty() || !Near(strips.back().back(), from)) strips.push_back({from});
+    if (strips.empty() || !Close(strips.back().back(), from)) strips.push_back({from});
     strips.back().push_back(to);
   }
   return strips;
@@ -263,14 +263,14 @@ TEST_F(BezierTest, CurveIsOneStripOf101PointsAfterTheControlPolygonWhenAskedFor)
     if (c.showControlPolygon) {
       const std::vector<Vec3>& polygon = strips.front();
       ASSERT_EQ(polygon.size(), 3u);
-      for (int i = 0; i < 3; ++i) EXPECT_TRUE(Near(polygon[i], {points[3 * i], points[3 * i + 1], 0.5f}));
+      for (int i = 0; i < 3; ++i) EXPECT_TRUE(Close(polygon[i], {points[3 * i], points[3 * i + 1], 0.5f}));
     }
     const std::vector<Vec3>& curve = strips.back();
     EXPECT_EQ(curve.size(), 101u);
-    EXPECT_TRUE(Near(curve.front(), first)) << ToString(curve.front());
-    EXPECT_TRUE(Near(curve.back(), last)) << ToString(curve.back());
+    EXPECT_TRUE(Close(curve.front(), first)) << ToString(curve.front());
+    EXPECT_TRUE(Close(curve.back(), last)) << ToString(curve.back());
     // Halfway along, the quadratic is at (P0 + 2 P1 + P2) / 4.
-    EXPECT_TRUE(Near(curve[50], {64, 65, 0.5f})) << ToString(curve[50]);
+    EXPECT_TRUE(Close(curve[50], {64, 65, 0.5f})) << ToString(curve[50]);
 
     EXPECT_EQ(glIsEnabled(GL_LINE_STIPPLE), GLboolean(c.stipplingAfter));
     EXPECT_FALSE(glIsEnabled(GL_MAP1_VERTEX_3));
@@ -342,7 +342,7 @@ TEST_F(BezierTest, SurfaceMeshCoversTheWholePatch) {
   for (const int corner : {0, columns - 1, (rows - 1) * columns, rows * columns - 1}) {
     const Vec3 expected = toWindow(PointAt(points, corner));
     bool found = false;
-    for (const Vec3& v : vertices) found = found || Near(v, expected, 0.01f);
+    for (const Vec3& v : vertices) found = found || Close(v, expected, 0.01f);
     EXPECT_TRUE(found) << "corner control point " << corner << " at " << ToString(expected);
   }
 }
@@ -373,7 +373,7 @@ TEST_F(BezierTest, ControlPointsAreDrawnAtSizeTwoOnlyWhenAskedFor) {
     if (c.showControlPoints) {
       ASSERT_EQ(drawn.size(), 6u);
       for (int i = 0; i < 6; ++i)  // row by row, as stored
-        EXPECT_TRUE(Near(drawn[std::size_t(i)], {points[3 * i], points[3 * i + 1], 0.5f})) << "point " << i;
+        EXPECT_TRUE(Close(drawn[std::size_t(i)], {points[3 * i], points[3 * i + 1], 0.5f})) << "point " << i;
     } else {
       EXPECT_TRUE(drawn.empty());
     }
@@ -446,7 +446,7 @@ TEST_F(BezierTest, DrawingKeepsTheCurrentNormalWithAutomaticNormalsOn) {
       glVertex3f(0, 0, 0);
       glEnd();
       const Vec3 normal = CurrentNormal();
-      ASSERT_TRUE(Near(normal, c.normal, 0)) << "frame " << frame << ": " << ToString(normal);
+      ASSERT_TRUE(Close(normal, c.normal, 0)) << "frame " << frame << ": " << ToString(normal);
     }
   }
 }
@@ -468,7 +468,7 @@ TEST_F(BezierTest, CurveIsLitAlikeInEveryFrameAfterTheSurface) {
     glClear(GL_COLOR_BUFFER_BIT);
     glColor3f(1, 1, 1);
     DrawBezierCurve(2, curve, false);
-    EXPECT_TRUE(::Near(ReadPixel(64, 100), Rgb{255, 255, 255}));
+    EXPECT_TRUE(Near(ReadPixel(64, 100), Rgb{255, 255, 255}));
     glColor3f(0.2f, 0.6f, 0.4f);
     DrawBezierSurface(kDemoSize, surface.data(), false);
   }

@@ -64,6 +64,17 @@ WORD PunctuationFromScancode(SDL_Scancode scancode) {
   }
 }
 
+// Win32 names the plus and minus keys by their symbol in every layout (the
+// '+' key of a German keyboard is VK_OEM_PLUS), unlike the other OEM keys.
+WORD PlusMinusFromKeycode(SDL_Keycode keycode) {
+  switch (keycode) {
+    case SDLK_PLUS:
+    case SDLK_EQUALS: return VK_OEM_PLUS;
+    case SDLK_MINUS: return VK_OEM_MINUS;
+    default: return VK_NONE;
+  }
+}
+
 WORD NamedKeyFromKeycode(SDL_Keycode keycode) {
   if (keycode >= SDLK_F1 && keycode <= SDLK_F12) return static_cast<WORD>(VK_F1 + (keycode - SDLK_F1));
   switch (keycode) {
@@ -115,6 +126,7 @@ WORD VirtualKeyFromSDL(SDL_Scancode scancode, SDL_Keycode keycode) {
   if (const WORD vk = LetterFromKeycode(keycode)) return vk;
   if (const WORD vk = DigitFromScancode(scancode)) return vk;
   if (const WORD vk = KeypadFromScancode(scancode)) return vk;
+  if (const WORD vk = PlusMinusFromKeycode(keycode)) return vk;
   if (const WORD vk = PunctuationFromScancode(scancode)) return vk;
   if (const WORD vk = NamedKeyFromKeycode(keycode)) return vk;
   if (IsNonLatinCharacter(keycode)) return LetterFromScancode(scancode);
