@@ -12,6 +12,12 @@
 
 namespace {
 
+// The program's icon, rendered from share/ostrel-demo.svg.
+constexpr int kIconSize = 48;
+constexpr std::uint8_t kIcon[kIconSize * kIconSize * 4] = {
+#include "OstrelIcon.inc"
+};
+
 constexpr const char* kAboutLine = "Formularz OpenGL: rzutowanie, oświetlenie, kamera myszy";
 
 // A GL or GLU string; a missing one counts as empty.
@@ -98,6 +104,7 @@ void TOstrel::Create() {
   FRotationTimer->OnTimer = [this](TObject* Sender) { RotationTimerTick(Sender); };
 
   FDeviceContext = GetDC(Handle());
+  SetWindowIcon(Handle(), kIconSize, kIconSize, kIcon);
   if (!SetupPixelFormat(FDeviceContext)) ShowMessage("Nie udało się ustalić formatu pikseli");
   FGLContext = wglCreateContext(FDeviceContext);
   if (!FGLContext) ShowMessage("Nie udało się pobrać uchwytu kontekstu grafiki");

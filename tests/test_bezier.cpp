@@ -222,7 +222,8 @@ TEST_F(BezierTest, TwoPointCurveDrawsTheStraightSegmentBetweenThem) {
     for (int y = 0; y < kWindowSize; ++y)
       for (int x = 0; x < kWindowSize; ++x)
         if (lit(x, y)) {
-          ASSERT_LE(DistanceToSegment(float(x) + 0.5f, float(y) + 0.5f, segment.from, segment.to), 1.0f)
+          ASSERT_LE(DistanceToSegment(float(x) + 0.5f, float(y) + 0.5f, segment.from, segment.to),
+                    1.0f)
               << "lit pixel (" << x << ", " << y << ") off the segment";
         }
     // ... and the segment lit from one end to the other.
@@ -257,13 +258,15 @@ TEST_F(BezierTest, CurveIsOneStripOf101PointsAfterTheControlPolygonWhenAskedFor)
                  ", stippling before " + (c.stipplingBefore ? "on" : "off"));
     c.stipplingBefore ? glEnable(GL_LINE_STIPPLE) : glDisable(GL_LINE_STIPPLE);
 
-    const auto strips = LineStrips(CaptureFeedback(GL_3D, [&] { DrawBezierCurve(3, points, c.showControlPolygon); }));
+    const auto strips = LineStrips(
+        CaptureFeedback(GL_3D, [&] { DrawBezierCurve(3, points, c.showControlPolygon); }));
 
     ASSERT_EQ(strips.size(), c.showControlPolygon ? 2u : 1u);
     if (c.showControlPolygon) {
       const std::vector<Vec3>& polygon = strips.front();
       ASSERT_EQ(polygon.size(), 3u);
-      for (int i = 0; i < 3; ++i) EXPECT_TRUE(Close(polygon[i], {points[3 * i], points[3 * i + 1], 0.5f}));
+      for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Close(polygon[i], {points[3 * i], points[3 * i + 1], 0.5f}));
     }
     const std::vector<Vec3>& curve = strips.back();
     EXPECT_EQ(curve.size(), 101u);
@@ -296,7 +299,8 @@ TEST_F(BezierTest, ControlPolygonIsDashedFivePixelsOnFiveOff) {
     }
     ++length;
   }
-  // The first run may be cut by the window's start at x = 60, the last by its end.
+  // The first run may be cut short by where the scan starts, and the last
+  // (never recorded) by where it ends.
   ASSERT_GE(runs.size(), 5u) << "no dashes on the first edge";
   for (std::size_t i = 1; i < runs.size(); ++i) EXPECT_EQ(runs[i], 5) << "run " << i;
 }
@@ -321,7 +325,8 @@ TEST_F(BezierTest, SurfaceEvaluatorRunsAlongRowsInUAndDownColumnsInV) {
 TEST_F(BezierTest, SurfaceMeshCoversTheWholePatch) {
   ViewDemoSurface();
   const std::vector<float> points = DemoSurfacePoints();
-  const auto primitives = CaptureFeedback(GL_3D, [&] { DrawBezierSurface(kDemoSize, points.data(), false); });
+  const auto primitives =
+      CaptureFeedback(GL_3D, [&] { DrawBezierSurface(kDemoSize, points.data(), false); });
 
   std::size_t triangles = 0;
   std::vector<Vec3> vertices;
@@ -367,13 +372,14 @@ TEST_F(BezierTest, ControlPointsAreDrawnAtSizeTwoOnlyWhenAskedFor) {
                  ", point size before " + std::to_string(c.pointSizeBefore));
     glPointSize(c.pointSizeBefore);
 
-    const std::vector<Vec3> drawn =
-        Points(CaptureFeedback(GL_3D, [&] { DrawBezierSurface(size, points, c.showControlPoints); }));
+    const std::vector<Vec3> drawn = Points(
+        CaptureFeedback(GL_3D, [&] { DrawBezierSurface(size, points, c.showControlPoints); }));
 
     if (c.showControlPoints) {
       ASSERT_EQ(drawn.size(), 6u);
       for (int i = 0; i < 6; ++i)  // row by row, as stored
-        EXPECT_TRUE(Close(drawn[std::size_t(i)], {points[3 * i], points[3 * i + 1], 0.5f})) << "point " << i;
+        EXPECT_TRUE(Close(drawn[std::size_t(i)], {points[3 * i], points[3 * i + 1], 0.5f}))
+            << "point " << i;
     } else {
       EXPECT_TRUE(drawn.empty());
     }
@@ -427,7 +433,9 @@ TEST_F(BezierTest, DrawingKeepsTheCurrentNormalWithAutomaticNormalsOn) {
   static const float curve[] = {-1, 0, 0, -0.5f, 1, 1, 0, 0.5f, 0, 0.5f, 1, -1, 1, 0, 0};
   const Case cases[] = {
       {"surface", {0, 0, 1}, [] { DrawBezierSurface(kDemoSize, surface.data(), false); }},
-      {"surface with control points", {0, 1, 0}, [] { DrawBezierSurface(kDemoSize, surface.data(), true); }},
+      {"surface with control points",
+       {0, 1, 0},
+       [] { DrawBezierSurface(kDemoSize, surface.data(), true); }},
       {"curve with control polygon", {0, 0, 1}, [] { DrawBezierCurve(5, curve, true); }},
       {"curve", {0, 1, 0}, [] { DrawBezierCurve(5, curve, false); }},
   };

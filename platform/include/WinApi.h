@@ -1,6 +1,8 @@
 // Window handles, device contexts, showing windows and the quit request.
 #pragma once
 
+#include <cstdint>
+
 #include "Messages.h"
 
 // Opaque handles; their structures live in the SDL backend.
@@ -26,6 +28,10 @@ int ReleaseDC(HWND hWnd, HDC hDC);
 // change reaches the window procedure from the message loop. Returns whether
 // the window was visible before.
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
+
+// The picture the window manager shows for the window: width x height
+// pixels of 4 bytes each (red, green, blue, alpha), row by row.
+void SetWindowIcon(HWND hWnd, int width, int height, const std::uint8_t* rgba);
 
 // Asks the running message loop to end with the given exit code; read by
 // TApplication::Run only.

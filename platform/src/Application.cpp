@@ -73,6 +73,10 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
   if (FInitialized) return;
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A stable window class (the program's name), so desktops group the
+  // windows and match them to the program's desktop entry.
+  setenv("SDL_VIDEO_X11_WMCLASS", program_invocation_short_name, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", program_invocation_short_name, 0);
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
     throw EPlatformUnavailable(std::string("cannot open a display: ") + SDL_GetError());

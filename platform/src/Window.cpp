@@ -85,6 +85,15 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   return wasVisible;
 }
 
+void SetWindowIcon(HWND hWnd, int width, int height, const std::uint8_t* rgba) {
+  if (!hWnd || !rgba) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height, 32,
+                                                         width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(hWnd->Window, icon);
+  SDL_FreeSurface(icon);
+}
+
 void PostQuitMessage(int /*nExitCode*/) {
   Application->PostQuit();
 }

@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034  # E2E_* results are read by the tests
 # e2e-lib.sh: helpers for end-to-end tests of a real X11 program.
 #
 # Source it from a test script. Sourcing starts nothing; it sets strict mode,
@@ -23,8 +23,10 @@ readonly E2E_SCREEN=1280x1024x24
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-e2e.XXXXXX")
 E2E_PIDS=()
 E2E_FAILED=0
-# Results of e2e_start_program and e2e_wait_exit, read by the test scripts.
+# Results of e2e_start_program, e2e_wait_window and e2e_wait_exit, read by
+# the test scripts.
 E2E_PID=
+E2E_WINDOW=
 E2E_STATUS=
 
 # ---------------------------------------------------------------------------
@@ -152,9 +154,7 @@ e2e_start_app() {
 e2e_wait_exit() {
   local pid=$1 seconds=$2
   e2e_wait_until "$seconds" "process $pid to exit" e2e_exited "$pid"
-  # shellcheck disable=SC2034  # read by the test scripts
   E2E_STATUS=0
-  # shellcheck disable=SC2034
   wait "$pid" || E2E_STATUS=$?
 }
 
@@ -216,18 +216,17 @@ e2e_start_desktop() {
 # ---------------------------------------------------------------------------
 # Windows
 
-# e2e_wait_window PID SECONDS: prints the id of the first visible top-level
-# window of PID (by _NET_WM_PID) once the window manager manages it. Fails
-# when PID exits first or SECONDS pass.
+# e2e_wait_window PID SECONDS: sets E2E_WINDOW to the id of the first
+# visible top-level window of PID (by _NET_WM_PID) once the window manager
+# manages it. Fails when PID exits first (with its exit code) or SECONDS
+# pass. Call it directly, not in $(...), like e2e_wait_exit.
 e2e_wait_window() {
-  local pid=$1 seconds=$2 window
+  local pid=$1 seconds=$2
   local deadline=$(( SECONDS + seconds ))
-  while true; do
-    e2e_is_running "$pid" || e2e_fail "process $pid exited before showing a window"
-    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) || true
-    if [[ -n $window ]] && e2e_is_managed "$window"; then
-      echo "$window"
-      return 0
+  until e2e_find_window --pid "$pid"; do
+    if ! e2e_is_running "$pid"; then
+      e2e_wait_exit "$pid" 1
+      e2e_fail "process $pid exited with code $E2E_STATUS before showing a window"
     fi
     (( SECONDS < deadline )) || e2e_fail "timed out after ${seconds}s waiting for a window of process $pid"
     sleep "$E2E_POLL_SECONDS"
@@ -237,17 +236,16 @@ e2e_wait_window() {
 # e2e_wait_window_named REGEX SECONDS: like e2e_wait_window, by window name
 # (for programs that do not set _NET_WM_PID).
 e2e_wait_window_named() {
-  local pattern=$1 seconds=$2 window
-  local deadline=$(( SECONDS + seconds ))
-  while true; do
-    window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1) || true
-    if [[ -n $window ]] && e2e_is_managed "$window"; then
-      echo "$window"
-      return 0
-    fi
-    (( SECONDS < deadline )) || e2e_fail "timed out after ${seconds}s waiting for a window named /$pattern/"
-    sleep "$E2E_POLL_SECONDS"
-  done
+  e2e_wait_until "$2" "a window named /$1/" e2e_find_window --name "$1"
+}
+
+# e2e_find_window XDOTOOL-SEARCH-OPTIONS...: one search; true, with
+# E2E_WINDOW set, when it finds a visible window the window manager manages.
+e2e_find_window() {
+  local window
+  window=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1) || true
+  [[ -n $window ]] && e2e_is_managed "$window" || return 1
+  E2E_WINDOW=$window
 }
 
 # True once the window manager has framed WINDOW (it sets the extents).
@@ -299,14 +297,16 @@ e2e_frame_geometry() {
   echo "$(( x - left )) $(( y - top )) $(( w + left + right )) $(( h + top + bottom ))"
 }
 
-# e2e_geometry_near "X Y W H" "X Y W H" TOLERANCE: true when every number
-# of the first is within TOLERANCE of the second.
-e2e_geometry_near() {
+# e2e_numbers_near "A B ..." "A B ..." TOLERANCE: true when each number of
+# the first list is within TOLERANCE of the one in the same place in the
+# second (geometries, colours).
+e2e_numbers_near() {
   local -a got want
   read -ra got <<<"$1"
   read -ra want <<<"$2"
   local tolerance=$3 i diff
-  for i in 0 1 2 3; do
+  (( ${#got[@]} == ${#want[@]} )) || return 1
+  for i in "${!want[@]}"; do
     diff=$(( got[i] - want[i] ))
     (( diff <= tolerance && -diff <= tolerance )) || return 1
   done
@@ -398,19 +398,6 @@ e2e_pixel() {
   echo "$(( 16#${hex:1:2} )) $(( 16#${hex:3:2} )) $(( 16#${hex:5:2} ))"
 }
 
-# e2e_colour_near "R G B" "R G B" TOLERANCE: true when each channel is
-# within TOLERANCE.
-e2e_colour_near() {
-  local -a got want
-  read -ra got <<<"$1"
-  read -ra want <<<"$2"
-  local tolerance=$3 i diff
-  for i in 0 1 2; do
-    diff=$(( got[i] - want[i] ))
-    (( diff <= tolerance && -diff <= tolerance )) || return 1
-  done
-}
-
 # e2e_colour_count FILE: prints how many different colours FILE holds.
 e2e_colour_count() { convert "$1" -format '%k' info:; }
 
@@ -424,4 +411,4 @@ e2e_images_differ() {
 }
 
 # e2e_image_size FILE: prints "WIDTH HEIGHT".
-e2e_image_size() { convert "$1" -format '%w %h' info:; }
+e2e_image_size() { convert "$1" -format '%w %h\n' info:; }

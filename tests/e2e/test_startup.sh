@@ -25,8 +25,8 @@ check_title() {
 }
 
 frame_is_expected() {
-  frame=$(e2e_frame_geometry "$window")
-  e2e_geometry_near "$frame" "$OUTER_FRAME" "$FRAME_TOLERANCE"
+  frame=$(e2e_frame_geometry "$window") || return 1
+  e2e_numbers_near "$frame" "$OUTER_FRAME" "$FRAME_TOLERANCE"
 }
 
 # The window manager may still move the window just after mapping it, so
@@ -39,8 +39,10 @@ check_frame() {
 }
 
 picture_has_content() {
-  shot=$(e2e_screenshot "$window" first)
-  (( $(e2e_colour_count "$shot") > 1 ))
+  local colours
+  shot=$(e2e_screenshot "$window" first) || return 1
+  colours=$(e2e_colour_count "$shot") || return 1
+  (( colours > 1 ))
 }
 
 # The first frame may come a little after the window is mapped.
@@ -48,7 +50,7 @@ check_picture() {
   local shot corner
   e2e_poll 10 picture_has_content || e2e_fail "the window shows a single colour ($shot)"
   corner=$(e2e_pixel "$shot" 1 1)
-  e2e_colour_near "$corner" "$BACKGROUND" "$COLOUR_TOLERANCE" ||
+  e2e_numbers_near "$corner" "$BACKGROUND" "$COLOUR_TOLERANCE" ||
     e2e_fail "background (top-left corner) is '$corner', expected about '$BACKGROUND' ($shot)"
   e2e_log "background: $corner"
 }
@@ -71,7 +73,8 @@ check_escape_quits() {
 e2e_start_desktop
 e2e_start_app demo "$DEMO"
 demo_pid=$E2E_PID
-window=$(e2e_wait_window "$demo_pid" 30)
+e2e_wait_window "$demo_pid" 30
+window=$E2E_WINDOW
 
 check_title
 check_frame
