@@ -24,6 +24,8 @@ std::vector<TTimer*>& Timers() {
 
 Uint32 gWakeEvent = 0;
 
+constexpr const char* kNoDisplay = "no display to open a window on: set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland)";
+
 bool IsInputMessage(UINT msg) {
   return (msg >= WM_KEYDOWN && msg <= WM_SYSKEYUP) || (msg >= WM_MOUSEMOVE && msg <= WM_MOUSEWHEEL) ||
          msg == WM_CLOSE;
@@ -78,14 +80,17 @@ void TApplication::Initialize() {
   setenv("SDL_VIDEO_X11_WMCLASS", program_invocation_short_name, 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", program_invocation_short_name, 0);
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Without a display SDL would try every driver it has (and print their
+  // complaints) before settling on its offscreen one.
+  if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    throw EPlatformUnavailable(kNoDisplay);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
     throw EPlatformUnavailable(std::string("cannot open a display: ") + SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
       !DriverWasAskedFor(driver)) {
     SDL_Quit();
-    throw EPlatformUnavailable(
-        "no display to open a window on: set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland)");
+    throw EPlatformUnavailable(kNoDisplay);
   }
   // The one pixel format of every window: double-buffered RGB, 8 bits a
   // channel, 16-bit depth, nothing else.
@@ -181,6 +186,7 @@ void DispatchEvent(const SDL_Event& event, bool modal) {
   const Uint32 id = WindowIdOf(event);
   HWND window = id ? FindWindow(id) : nullptr;
   if (!window) return;
+  if (event.type == SDL_WINDOWEVENT) PlaceFrame(window);
   SDL_GL_GetDrawableSize(window->Window, &window->State.DrawableWidth, &window->State.DrawableHeight);
   window->State.Maximized = (SDL_GetWindowFlags(window->Window) & SDL_WINDOW_MAXIMIZED) != 0;
   const TMessageBatch batch = TranslateEvent(event, window->State, SDL_GetModState());

@@ -24,6 +24,9 @@ struct HWND__ {
   TWindowState State;
   HDC__ DeviceContext;
   int DeviceContextUses = 0;
+  // Whether the outer frame has been put where the resource says; done once,
+  // when the window manager first reports the frame.
+  bool FramePlaced = false;
 };
 
 struct HGLRC__ {
@@ -38,6 +41,11 @@ namespace backend {
 // EPlatformUnavailable when no window can be made.
 HWND CreateFormWindow(TForm* form, const TFormResource& resource);
 void DestroyFormWindow(HWND window);
+
+// Once the window manager has reported the window's frame, moves and sizes
+// the client area so that the outer frame has the resource's position and
+// size. Does nothing before that, or after it has been done once.
+void PlaceFrame(HWND window);
 
 // The form a window event is for; null for windows that are not ours.
 HWND FindWindow(Uint32 windowId);

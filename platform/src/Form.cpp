@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "Backend.h"
 
 TForm::TForm(TComponent* AOwner, TFormResource Resource)
@@ -46,17 +44,12 @@ void TForm::SetClientSize(int Width, int Height) {
 }
 
 void TForm::Show() {
-  SDL_Window* window = Handle()->Window;
-  SDL_ShowWindow(window);
-  // The resource gives the outer frame; once the window manager has framed
-  // the window, move and shrink the client area so the frame sits there.
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
-      (top | left | bottom | right) != 0) {
-    SDL_SetWindowSize(window, std::max(1, FResource.Width - left - right),
-                      std::max(1, FResource.Height - top - bottom));
-    SDL_SetWindowPosition(window, FResource.Left + left, FResource.Top + top);
-  }
+  HWND window = Handle();
+  SDL_ShowWindow(window->Window);
+  // The resource gives the outer frame; where the window manager has framed
+  // the window already the client area is fitted now, otherwise as soon as
+  // the frame is reported (see DispatchEvent).
+  backend::PlaceFrame(window);
 }
 
 void TForm::Close() {

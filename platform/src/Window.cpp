@@ -36,6 +36,17 @@ void DestroyFormWindow(HWND window) {
   delete window;
 }
 
+void PlaceFrame(HWND window) {
+  if (window->FramePlaced) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window->Window, &top, &left, &bottom, &right) != 0) return;
+  if ((top | left | bottom | right) == 0) return;
+  window->FramePlaced = true;
+  const TFormResource& r = window->Form->Resource();
+  SDL_SetWindowSize(window->Window, std::max(1, r.Width - left - right), std::max(1, r.Height - top - bottom));
+  SDL_SetWindowPosition(window->Window, r.Left + left, r.Top + top);
+}
+
 HWND FindWindow(Uint32 windowId) {
   for (HWND w : Windows())
     if (SDL_GetWindowID(w->Window) == windowId) return w;
