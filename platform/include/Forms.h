@@ -31,6 +31,10 @@ struct TFontResource {
 // colour, key preview, the designer's font. The event bindings and published
 // property values stored with it are applied by the form's ReadState.
 struct TFormResource {
+  TFormResource() = default;
+  TFormResource(int ALeft, int ATop, int AWidth, int AHeight, std::string ACaption)
+      : Left(ALeft), Top(ATop), Width(AWidth), Height(AHeight), Caption(std::move(ACaption)) {}
+
   int Left = 0;
   int Top = 0;
   int Width = 640;
