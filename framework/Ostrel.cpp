@@ -28,9 +28,13 @@ std::string Text(const GLubyte* s) { return s ? reinterpret_cast<const char*>(s)
 // turns changes nothing on screen; it is done only far beyond the angles a
 // session sees in practice, so every value shown below it stays as it was.
 constexpr double kLargeAngle = 36000.0;
-void KeepAnglePrecise(float& angle) {
-  if (std::fabs(angle) >= kLargeAngle) angle = static_cast<float>(std::fmod(static_cast<double>(angle), 360.0));
+// The angle rounded to a field. A far one is turned back before the rounding,
+// so a step already added to it in double is not lost to the field's spacing.
+float PreciseAngle(double angle) {
+  if (std::fabs(angle) >= kLargeAngle) angle = std::fmod(angle, 360.0);
+  return static_cast<float>(angle);
 }
+void KeepAnglePrecise(float& angle) { angle = PreciseAngle(angle); }
 
 // The sum of two fields, evaluated in double and rounded to a field.
 float Sum(float a, float b) { return static_cast<float>(static_cast<double>(a) + b); }
@@ -414,10 +418,8 @@ void TOstrel::ShowCameraInCaption() {
 
 void TOstrel::RotationTimerTick(TObject* /*Sender*/) {
   const double i = FRotationTimer->Interval();
-  FCameraPhi = static_cast<float>(FCameraPhi + i * FSpeedPhi * 0.01);
-  FCameraTheta = static_cast<float>(FCameraTheta + i * FSpeedTheta * 0.01);
-  KeepAnglePrecise(FCameraPhi);
-  KeepAnglePrecise(FCameraTheta);
+  FCameraPhi = PreciseAngle(FCameraPhi + i * FSpeedPhi * 0.01);
+  FCameraTheta = PreciseAngle(FCameraTheta + i * FSpeedTheta * 0.01);
   RenderFrame();
   if (!(FSwobodneObrotyWygaszanie > 0)) return;
   auto decPhi = static_cast<float>(Sign(FSpeedPhi) * static_cast<double>(FSwobodneObrotyWygaszanie) * i * 0.01);

@@ -17,9 +17,11 @@ namespace {
 TApplication gApplication;
 TScreen gScreen;
 
+// Never destroyed: the application object, destroyed at exit after every
+// function-local static, still unregisters its forms' timers then.
 std::vector<TTimer*>& Timers() {
-  static std::vector<TTimer*> timers;
-  return timers;
+  static auto* timers = new std::vector<TTimer*>;
+  return *timers;
 }
 
 Uint32 gWakeEvent = 0;
@@ -101,6 +103,15 @@ void TApplication::Initialize() {
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  // The OpenGL library stays loaded for the process's life. Otherwise SDL
+  // unloads the driver with the last GL window and loads it again with the
+  // next one, and at exit unloads it while the driver still holds memory,
+  // which leak checkers then cannot even name.
+  if (SDL_GL_LoadLibrary(nullptr) != 0) {
+    const std::string error = SDL_GetError();
+    SDL_Quit();
+    throw EPlatformUnavailable("cannot load OpenGL: " + error);
+  }
   SDL_StopTextInput();
   gWakeEvent = SDL_RegisterEvents(1);
   FInitialized = true;

@@ -6,9 +6,11 @@
 #include "Backend.h"
 
 namespace {
+// Never destroyed: the application object, destroyed at exit after every
+// function-local static, still destroys its forms' windows then.
 std::vector<HWND>& Windows() {
-  static std::vector<HWND> windows;
-  return windows;
+  static auto* windows = new std::vector<HWND>;
+  return *windows;
 }
 }  // namespace
 
