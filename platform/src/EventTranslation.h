@@ -36,8 +36,9 @@ struct TWindowState {
   // Filled by the caller like the drawable size (SDL_WINDOW_MAXIMIZED): a
   // size change of a maximised window is reported as SIZE_MAXIMIZED.
   bool Maximized = false;
-  // Set by our own ShowWindow (maximise or restore); the next maximise or
-  // restore event clears it instead of making a WM_SYSCOMMAND.
+  // Set by our own ShowWindow (maximise or restore) when SDL still has an
+  // event to send for it; that next maximise or restore event clears it
+  // instead of making a WM_SYSCOMMAND.
   bool OwnStateChangePending = false;
   // Buttons held (SDL_BUTTON masks), tracked from button and motion events.
   Uint32 Buttons = 0;

@@ -76,15 +76,22 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   const BOOL wasVisible = (flags & SDL_WINDOW_SHOWN) ? TRUE : FALSE;
   switch (nCmdShow) {
     case SW_SHOWMAXIMIZED:
-      // Our own change: the maximise event it brings is no system command.
-      if (!(flags & SDL_WINDOW_MAXIMIZED)) hWnd->State.OwnStateChangePending = true;
       SDL_ShowWindow(window);
       SDL_MaximizeWindow(window);
+      // Our own change: the maximise event it brings is no system command.
+      // Where SDL records the new state at once (X11) it sends no event for
+      // it, and a mark left waiting would swallow the next maximise or
+      // restore that the window manager makes.
+      if (!(flags & SDL_WINDOW_MAXIMIZED) && !(SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED))
+        hWnd->State.OwnStateChangePending = true;
       break;
-    case SW_RESTORE:
-      if (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) hWnd->State.OwnStateChangePending = true;
+    case SW_RESTORE: {
+      constexpr Uint32 sized = SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED;
       SDL_RestoreWindow(window);
+      // Marked, as for the maximise, only when the event is still to come.
+      if ((flags & sized) && (SDL_GetWindowFlags(window) & sized)) hWnd->State.OwnStateChangePending = true;
       break;
+    }
     case SW_SHOWMINIMIZED:
       SDL_MinimizeWindow(window);
       break;

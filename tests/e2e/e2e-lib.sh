@@ -19,6 +19,7 @@ set -euo pipefail
 readonly E2E_SKIP=77
 readonly E2E_POLL_SECONDS=0.1
 readonly E2E_SCREEN=1280x1024x24
+readonly E2E_SCREENSHOT_SECONDS=20
 
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/ostrel-e2e.XXXXXX")
 E2E_PIDS=()
@@ -28,6 +29,11 @@ E2E_FAILED=0
 E2E_PID=
 E2E_WINDOW=
 E2E_STATUS=
+# Results of e2e_frame_near and of the screenshot helpers (e2e_shoot and the
+# waits on pictures).
+E2E_FRAME=
+E2E_SHOT=
+E2E_SHOT_COUNT=0
 
 # ---------------------------------------------------------------------------
 # Reporting and cleanup
@@ -253,17 +259,23 @@ e2e_is_managed() {
   xprop -id "$1" -notype _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='
 }
 
-# e2e_window_title WINDOW: prints _NET_WM_NAME as UTF-8 text.
-e2e_window_title() {
+# e2e_read_title WINDOW: prints _NET_WM_NAME as UTF-8 text; false when
+# WINDOW has none or is gone.
+e2e_read_title() {
   local line
-  line=$(LC_ALL=C.UTF-8 xprop -id "$1" -notype _NET_WM_NAME) ||
-    e2e_fail "cannot read the title of window $1"
-  [[ $line == '_NET_WM_NAME = "'*'"' ]] || e2e_fail "window $1 has no _NET_WM_NAME ($line)"
+  line=$(LC_ALL=C.UTF-8 xprop -id "$1" -notype _NET_WM_NAME 2>/dev/null) || return 1
+  [[ $line == '_NET_WM_NAME = "'*'"' ]] || return 1
   line=${line#'_NET_WM_NAME = "'}
   line=${line%'"'}
   # xprop escapes the quote and the backslash inside the text.
   line=${line//'\"'/'"'}
   printf '%s\n' "${line//\\\\/\\}"
+}
+
+# e2e_window_title WINDOW: like e2e_read_title, but fails the test when
+# there is no title to read.
+e2e_window_title() {
+  e2e_read_title "$1" || e2e_fail "cannot read the title (_NET_WM_NAME) of window $1"
 }
 
 # e2e_client_geometry WINDOW: prints "X Y WIDTH HEIGHT" of the client area
@@ -296,6 +308,126 @@ e2e_frame_geometry() {
   read -r left right top bottom <<<"$extents"
   echo "$(( x - left )) $(( y - top )) $(( w + left + right )) $(( h + top + bottom ))"
 }
+
+# e2e_frame_near WINDOW "X Y WIDTH HEIGHT" TOLERANCE: true when WINDOW's
+# outer frame is there, each number within TOLERANCE pixels. E2E_FRAME holds
+# the frame read, for messages.
+e2e_frame_near() {
+  E2E_FRAME=$(e2e_frame_geometry "$1") || return 1
+  e2e_numbers_near "$E2E_FRAME" "$2" "$3"
+}
+
+# e2e_wait_frame WINDOW "X Y WIDTH HEIGHT" TOLERANCE SECONDS: waits until
+# WINDOW's outer frame is there (a window manager moves and sizes a window
+# in several steps); fails with the last frame read when SECONDS pass.
+e2e_wait_frame() {
+  e2e_poll "$4" e2e_frame_near "$1" "$2" "$3" ||
+    e2e_fail "outer frame of window $1 (x y width height) is '$E2E_FRAME' after ${4}s, expected '$2'"
+}
+
+# e2e_work_area: prints "X Y WIDTH HEIGHT" of the current desktop's work
+# area (_NET_WORKAREA): the screen less the panels, where the window manager
+# puts a maximised window. Waits for the window manager to publish it, which
+# it may do a little after it starts managing windows.
+e2e_work_area() {
+  e2e_wait_until 10 "the window manager to publish the work area" e2e_read_work_area >/dev/null
+  e2e_read_work_area
+}
+
+# One attempt of e2e_work_area; false while the window manager has not set
+# the properties.
+e2e_read_work_area() {
+  local desktop line
+  local -a numbers
+  desktop=$(xprop -root -notype _NET_CURRENT_DESKTOP 2>/dev/null) || return 1
+  [[ $desktop =~ ' = '([0-9]+)$ ]] || return 1
+  desktop=${BASH_REMATCH[1]}
+  line=$(xprop -root -notype _NET_WORKAREA 2>/dev/null) || return 1
+  [[ $line == *' = '* ]] || return 1
+  read -ra numbers <<<"${line#*= }"
+  numbers=("${numbers[@]//,/}")
+  (( ${#numbers[@]} >= 4 * (desktop + 1) )) || return 1
+  echo "${numbers[@]:4 * desktop:4}"
+}
+
+# True when the window manager has WINDOW maximised both ways.
+e2e_is_maximized() {
+  local state
+  state=$(xprop -id "$1" -notype _NET_WM_STATE 2>/dev/null) || return 1
+  [[ $state == *_NET_WM_STATE_MAXIMIZED_VERT* && $state == *_NET_WM_STATE_MAXIMIZED_HORZ* ]]
+}
+
+# e2e_find_client_titled TITLE: one look at the window manager's list of the
+# windows it manages (_NET_CLIENT_LIST); true, with E2E_WINDOW set, when one
+# of them has exactly TITLE as its _NET_WM_NAME. (xdotool search --name
+# decodes WM_NAME and misses windows whose WM_NAME has an encoding it does
+# not know, as SDL's message boxes have.)
+e2e_find_client_titled() {
+  local list id title
+  list=$(xprop -root -notype _NET_CLIENT_LIST 2>/dev/null) || return 1
+  [[ $list == *'# '* ]] || return 1
+  for id in ${list#*# }; do
+    id=${id%,}
+    title=$(e2e_read_title "$id") || continue
+    [[ $title == "$1" ]] || continue
+    E2E_WINDOW=$(( id ))
+    return 0
+  done
+  return 1
+}
+
+# e2e_wait_client_titled TITLE SECONDS: waits for a managed window titled
+# exactly TITLE; sets E2E_WINDOW. Call it directly, like e2e_wait_window.
+e2e_wait_client_titled() {
+  e2e_wait_until "$2" "a window titled '$1'" e2e_find_client_titled "$1"
+}
+
+# e2e_transient_for WINDOW: prints, in decimal, the window WINDOW is a
+# transient of (WM_TRANSIENT_FOR: the owner of a dialog box); nothing when
+# it has none.
+e2e_transient_for() {
+  local line
+  line=$(xprop -id "$1" -notype WM_TRANSIENT_FOR 2>/dev/null) || return 0
+  [[ $line == *'# 0x'* ]] || return 0
+  echo "$(( ${line##*# } ))"
+}
+
+# True while WINDOW exists and is mapped on the screen.
+e2e_is_viewable() {
+  LC_ALL=C xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# e2e_wait_window_gone WINDOW SECONDS: waits until WINDOW is unmapped or
+# destroyed.
+e2e_wait_window_gone() {
+  e2e_wait_until "$2" "window $1 to go away" e2e_window_gone "$1"
+}
+
+e2e_window_gone() { ! e2e_is_viewable "$1"; }
+
+# Openbox's stock theme (the one e2e_start_window_manager runs) draws the
+# buttons at the right end of the title bar, the close button last, with its
+# middle this many pixels in from the frame's right edge.
+readonly E2E_CLOSE_BUTTON_FROM_RIGHT=11
+
+# e2e_title_bar_point WINDOW [FROM_RIGHT]: prints "X Y", a screen point on
+# the middle line of WINDOW's title bar (the frame's top extent): FROM_RIGHT
+# pixels in from the frame's right edge, or halfway along without it.
+e2e_title_bar_point() {
+  local x y w h left right top bottom
+  read -r x y w h <<<"$(e2e_frame_geometry "$1")"
+  read -r left right top bottom <<<"$(e2e_frame_extents "$1")"
+  (( top > 0 )) || e2e_fail "window $1 has no title bar"
+  if [[ -n ${2:-} ]]; then
+    echo "$(( x + w - $2 )) $(( y + top / 2 ))"
+  else
+    echo "$(( x + w / 2 )) $(( y + top / 2 ))"
+  fi
+}
+
+# e2e_close_button_point WINDOW: prints "X Y" of the middle of WINDOW's
+# close button.
+e2e_close_button_point() { e2e_title_bar_point "$1" "$E2E_CLOSE_BUTTON_FROM_RIGHT"; }
 
 # e2e_numbers_near "A B ..." "A B ..." TOLERANCE: true when each number of
 # the first list is within TOLERANCE of the one in the same place in the
@@ -347,6 +479,30 @@ e2e_key() {
   xdotool key --clearmodifiers "$@"
 }
 
+# One attempt: true when WINDOW has the input focus, else puts it there
+# directly (XSetInputFocus), past the window manager.
+e2e_try_give_focus() {
+  e2e_has_focus "$1" && return 0
+  xdotool windowfocus "$1" 2>/dev/null || true
+  return 1
+}
+
+# e2e_give_focus WINDOW: like e2e_focus, for a window the window manager
+# will not activate: the owner of an open modal box, for one, whose
+# activation openbox passes on to the box.
+e2e_give_focus() {
+  e2e_wait_until 5 "window $1 to take the input focus" e2e_try_give_focus "$1"
+}
+
+# e2e_key_past_wm WINDOW KEY...: like e2e_key, with the focus given by
+# e2e_give_focus.
+e2e_key_past_wm() {
+  local window=$1
+  shift
+  e2e_give_focus "$window"
+  xdotool key --clearmodifiers "$@"
+}
+
 # e2e_mouse_move WINDOW X Y: moves the pointer to X,Y in WINDOW's client area.
 e2e_mouse_move() { xdotool mousemove --window "$1" "$2" "$3"; }
 
@@ -360,6 +516,13 @@ e2e_mouse_up()   { xdotool mouseup "$1"; }
 e2e_click() {
   e2e_mouse_move "$1" "$2" "$3"
   xdotool click --repeat "${5:-1}" --delay 50 "$4"
+}
+
+# e2e_click_screen X Y BUTTON [REPEAT]: clicks at the screen point X,Y
+# (a window manager's title bar or buttons, say).
+e2e_click_screen() {
+  xdotool mousemove "$1" "$2"
+  xdotool click --repeat "${4:-1}" --delay 50 "$3"
 }
 
 # e2e_drag WINDOW BUTTON X0 Y0 X1 Y1: presses BUTTON at X0,Y0, moves to X1,Y1
@@ -382,7 +545,10 @@ e2e_drag() {
 # scratch directory and prints the file's path.
 e2e_screenshot() {
   local file="$E2E_TMP/$2.png"
-  import -window "$1" "$file" 2>>"$E2E_TMP/import.stderr.log" ||
+  # import waits for the user to pick a window when WINDOW has gone; the
+  # check and the time limit keep that from hanging the test.
+  e2e_is_viewable "$1" || e2e_fail "cannot take a screenshot of window $1: it is not on the screen"
+  timeout "$E2E_SCREENSHOT_SECONDS" import -window "$1" "$file" 2>>"$E2E_TMP/import.stderr.log" ||
     e2e_fail "cannot take a screenshot of window $1"
   echo "$file"
 }
@@ -412,3 +578,96 @@ e2e_images_differ() {
 
 # e2e_image_size FILE: prints "WIDTH HEIGHT".
 e2e_image_size() { convert "$1" -format '%w %h\n' info:; }
+
+# e2e_shoot WINDOW LABEL: like e2e_screenshot, into a new numbered file each
+# time (a failed test keeps the whole sequence), and sets E2E_SHOT to its
+# path instead of printing it. Call it directly, not in $(...).
+e2e_shoot() {
+  E2E_SHOT_COUNT=$(( E2E_SHOT_COUNT + 1 ))
+  E2E_SHOT=$(e2e_screenshot "$1" "$(printf '%03d' "$E2E_SHOT_COUNT")-$2")
+}
+
+# e2e_wait_picture_change WINDOW REFERENCE SECONDS: takes screenshots of
+# WINDOW until one differs from the file REFERENCE; E2E_SHOT is that one.
+# Fails when SECONDS pass first.
+e2e_wait_picture_change() {
+  e2e_poll "$3" e2e_shot_differs "$1" "$2" ||
+    e2e_fail "the picture of window $1 stayed as in ${2##*/} for ${3}s"
+}
+
+e2e_shot_differs() {
+  e2e_shoot "$1" changed
+  e2e_images_differ "$2" "$E2E_SHOT"
+}
+
+# How far apart two screenshots are taken to tell a still picture.
+readonly E2E_STILL_SECONDS=0.5
+
+# e2e_wait_picture_still WINDOW SECONDS: waits until two screenshots of
+# WINDOW taken E2E_STILL_SECONDS apart are the same; E2E_SHOT is the second.
+# Fails when the picture still changes after SECONDS.
+e2e_wait_picture_still() {
+  e2e_shoot "$1" still
+  e2e_poll "$2" e2e_shot_same_as_last "$1" ||
+    e2e_fail "the picture of window $1 was still changing after ${2}s"
+}
+
+e2e_shot_same_as_last() {
+  local previous=$E2E_SHOT
+  sleep "$E2E_STILL_SECONDS"
+  e2e_shoot "$1" still
+  ! e2e_images_differ "$previous" "$E2E_SHOT"
+}
+
+# e2e_differing_pixels FILE FILE FUZZ: prints how many pixels of the two
+# differ by more than FUZZ per cent in some channel.
+e2e_differing_pixels() {
+  local count status=0
+  count=$(compare -metric AE -fuzz "$3%" "$1" "$2" null: 2>&1) || status=$?
+  # compare exits 1 for images that differ, 2 for a failure.
+  (( status <= 1 )) || e2e_fail "cannot compare $1 with $2: $count"
+  count=${count%% *}
+  printf '%.0f\n' "$count"
+}
+
+# Statistics of a picture, as integers for the shell's arithmetic. Shares
+# and levels are in millionths (ppm): 1000000 is the whole picture or full
+# white.
+
+# e2e_mean_brightness FILE: prints the mean grey level of FILE, in ppm.
+e2e_mean_brightness() {
+  convert "$1" -alpha off -colorspace Gray -format '%[fx:mean]' info: | e2e_to_ppm
+}
+
+# e2e_colour_share FILE "R G B" FUZZ: prints the share of FILE's pixels
+# within FUZZ per cent of the colour R G B (0-255), in ppm.
+e2e_colour_share() {
+  local -a rgb
+  read -ra rgb <<<"$2"
+  # The pixels of that colour become transparent: the alpha channel, made
+  # a picture and inverted, is white exactly there.
+  convert "$1" -alpha off -fuzz "$3%" -transparent "rgb(${rgb[0]},${rgb[1]},${rgb[2]})" \
+    -alpha extract -negate -format '%[fx:mean]' info: | e2e_to_ppm
+}
+
+# e2e_mean_colour FILE: prints "R G B", the mean of each channel, in ppm.
+e2e_mean_colour() {
+  convert "$1" -alpha off -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]\n' info: | e2e_to_ppm
+}
+
+# e2e_content_centre FILE "R G B" FUZZ: prints "X Y", rounded to pixels, the
+# centre of the pixels that are more than FUZZ per cent from the colour R G B
+# (the background): where the picture's content is, as a whole.
+e2e_content_centre() {
+  local -a rgb
+  local centre
+  read -ra rgb <<<"$2"
+  centre=$(convert "$1" -alpha off -fuzz "$3%" -transparent "rgb(${rgb[0]},${rgb[1]},${rgb[2]})" \
+    -alpha extract -verbose -moments info: | awk -F'[:,]' '/Centroid/ { printf "%.0f %.0f\n", $2, $3; exit }')
+  [[ -n $centre ]] || e2e_fail "no content in $1 to find the centre of"
+  echo "$centre"
+}
+
+# Reads numbers from 0 to 1 (as ImageMagick prints them) and prints them in
+# millionths, rounded, on one line.
+e2e_to_ppm() { awk '{ for (i = 1; i <= NF; i++) printf "%s%.0f", (i > 1 ? " " : ""), $i * 1000000; print "" }'; }
