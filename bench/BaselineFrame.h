@@ -1,0 +1,29 @@
+// The plain-GL baseline: the GL calls of one demo frame written out inline,
+// with no form, no window procedure and no framework between the caller and
+// OpenGL. Benchmarks compare the demo's RenderFrame against DrawBaselineFrame
+// on the same kind of context, and plain_sdl uses it for a window that
+// shows the demo scene with SDL alone.
+//
+// The calls are the ones the demo form issues for a frame with its start-up
+// settings (dark blue background, texturing switched on around the scene, no
+// room, no axes, no pan), in the same order and with the same arguments.
+#pragma once
+
+#include <SDL.h>
+
+// The camera angles of a frame, in degrees: turn about the vertical axis,
+// then about the horizontal one, as the demo's committed plus drag angles.
+struct TBaselineCamera {
+  float Phi = 0;
+  float Theta = 0;
+};
+
+// The GL state that the demo form's construction leaves in its context at a
+// client size of width x height: projection, depth test, lighting with
+// lights 1 and 4 placed as the demo places them, blending, fog parameters
+// (fog off) and automatic normals. Call once with the context current.
+void SetupBaselineState(int width, int height);
+
+// One frame: clear, camera, the two arches and the surface, flush and swap
+// the window's buffers. The context of window must be current.
+void DrawBaselineFrame(SDL_Window* window, const TBaselineCamera& camera);
