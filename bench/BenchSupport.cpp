@@ -17,19 +17,20 @@
 
 // --- The demo form at a size ------------------------------------------------
 
-TBenchForm1::TBenchForm1(TComponent* AOwner, int width, int height)
-    : TForm1(AOwner), FWidth(width), FHeight(height) {}
-
-void TBenchForm1::Create() {
-  if (FWidth > 0 && FHeight > 0) {
-    // The form's own copy of its resource: not a const object, so it may be
-    // changed, and nothing has read it yet.
-    auto& resource = const_cast<TFormResource&>(Resource());
-    resource.Width = FWidth;
-    resource.Height = FHeight;
+namespace {
+// The demo's resource, at another client size where one is given.
+TFormResource SizedResource(int width, int height) {
+  TFormResource resource = Form1Resource();
+  if (width > 0 && height > 0) {
+    resource.Width = width;
+    resource.Height = height;
   }
-  TForm1::Create();
+  return resource;
 }
+}  // namespace
+
+TBenchForm1::TBenchForm1(TComponent* AOwner, int width, int height)
+    : TForm1(AOwner, SizedResource(width, height)) {}
 
 void TBenchForm1::RenderFrame() {
   ++FFrames;

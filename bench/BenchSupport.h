@@ -30,7 +30,6 @@ class TBenchForm1 : public TForm1 {
   // width or height 0 keeps the demo's own resource size.
   TBenchForm1(TComponent* AOwner, int width, int height);
 
-  void Create() override;
   void RenderFrame() override;
 
   // Presses and releases the left button where it is, through WndProc, as a
@@ -41,8 +40,6 @@ class TBenchForm1 : public TForm1 {
   SDL_Window* Window();  // the form's SDL window (its context made current)
 
  private:
-  int FWidth;
-  int FHeight;
   std::uint64_t FFrames = 0;
 };
 

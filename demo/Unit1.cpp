@@ -21,7 +21,9 @@ TFormResource Form1Resource() {
   return r;
 }
 
-TForm1::TForm1(TComponent* AOwner) : TOstrel(AOwner, Form1Resource()) {}
+TForm1::TForm1(TComponent* AOwner) : TForm1(AOwner, Form1Resource()) {}
+
+TForm1::TForm1(TComponent* AOwner, TFormResource Resource) : TOstrel(AOwner, std::move(Resource)) {}
 
 void TForm1::ReadState() {
   OnKeyDown = [this](TObject* Sender, WORD& Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };

@@ -8,6 +8,8 @@
 class TForm1 : public TOstrel {
  public:
   explicit TForm1(TComponent* AOwner);
+  // The same form from another resource (another window size, say).
+  TForm1(TComponent* AOwner, TFormResource Resource);
 
   // Start-up settings, after TOstrel's construction.
   void Create() override;
