@@ -33,6 +33,11 @@ bool IsInputMessage(UINT msg) {
          msg == WM_CLOSE;
 }
 
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
 // SDL falls back to its offscreen driver when there is no display; that
 // counts as a display only when asked for by name.
 bool DriverWasAskedFor(const char* driver) {
@@ -84,7 +89,7 @@ void TApplication::Initialize() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // Without a display SDL would try every driver it has (and print their
   // complaints) before settling on its offscreen one.
-  if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+  if (!IsSet("SDL_VIDEODRIVER") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"))
     throw EPlatformUnavailable(kNoDisplay);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
     throw EPlatformUnavailable(std::string("cannot open a display: ") + SDL_GetError());
