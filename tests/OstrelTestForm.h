@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "OpenFields.h"
 #include "Ostrel.h"
 #include "TestSupport.h"
 
@@ -24,10 +25,10 @@ inline TFormResource TestFormResource() {
   return resource;
 }
 
-class TTestForm : public TOstrel {
+class TTestForm : public TOpenFields<TOstrel> {
  public:
   explicit TTestForm(TComponent* AOwner, TFormResource Resource = TestFormResource())
-      : TOstrel(AOwner, std::move(Resource)) {}
+      : TOpenFields<TOstrel>(AOwner, std::move(Resource)) {}
 
   void RenderFrame() override {
     ++Frames;
@@ -49,21 +50,6 @@ class TTestForm : public TOstrel {
   int Frames = 0;
   int SceneLightSetups = 0;
   std::vector<std::string> Calls;
-
-  using TOstrel::FCameraPhi;
-  using TOstrel::FCameraR;
-  using TOstrel::FCameraTheta;
-  using TOstrel::FCameraX;
-  using TOstrel::FCameraY;
-  using TOstrel::FDragPhi;
-  using TOstrel::FDragTheta;
-  using TOstrel::FDragX;
-  using TOstrel::FDragY;
-  using TOstrel::FGLContext;
-  using TOstrel::FMaximized;
-  using TOstrel::FRotationTimer;
-  using TOstrel::FSpeedPhi;
-  using TOstrel::FSpeedTheta;
 };
 
 // A form with no owner, deleted by the test.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Forms.h"
+#include "OpenFields.h"
 #include "Ostrel.h"
 #include "SysUtils.h"
 
@@ -24,9 +25,9 @@ constexpr int kClientHeight = 240;
 
 // A form with a one-quad scene on which every turn of the camera shows, its
 // status texts on, its camera fields in reach and its frames counted.
-class TCameraForm : public TOstrel {
+class TCameraForm : public TOpenFields<TOstrel> {
  public:
-  TCameraForm(TComponent* AOwner) : TOstrel(AOwner, Resource()) {}
+  TCameraForm(TComponent* AOwner) : TOpenFields<TOstrel>(AOwner, Resource()) {}
 
   void Create() override {
     TOstrel::Create();
@@ -55,17 +56,6 @@ class TCameraForm : public TOstrel {
   void SetTimerInterval(unsigned ms) { FRotationTimer->SetInterval(ms); }
   void Tick() { RotationTimerTick(nullptr); }
 
-  using TOstrel::FCameraPhi;
-  using TOstrel::FCameraR;
-  using TOstrel::FCameraTheta;
-  using TOstrel::FCameraX;
-  using TOstrel::FCameraY;
-  using TOstrel::FDragPhi;
-  using TOstrel::FDragTheta;
-  using TOstrel::FDragX;
-  using TOstrel::FDragY;
-  using TOstrel::FSpeedPhi;
-  using TOstrel::FSpeedTheta;
 
   int Frames = 0;
 

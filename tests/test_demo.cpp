@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "OpenFields.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Wgl.h"
@@ -28,22 +29,15 @@ Vec4 LightParameter(GLenum light, GLenum parameter) {
 
 // The demo form with the framework's fields in reach, noting where each
 // lighting set-up put light 4.
-class DemoForm : public TForm1 {
+class DemoForm : public TOpenFields<TForm1> {
  public:
-  using TForm1::TForm1;
+  using TOpenFields<TForm1>::TOpenFields;
 
   void SetupSceneLights() override {
-    TForm1::SetupSceneLights();
+    TOpenFields<TForm1>::SetupSceneLights();
     light4Placements.push_back(LightParameter(GL_LIGHT4, GL_POSITION));
   }
   std::vector<Vec4> light4Placements;
-
-  using TOstrel::FCameraPhi;
-  using TOstrel::FCameraTheta;
-  using TOstrel::FCameraX;
-  using TOstrel::FRotationTimer;
-  using TOstrel::FSpeedPhi;
-  using TOstrel::FSpeedTheta;
 };
 
 // The client area the main form's resource gives.
