@@ -99,8 +99,8 @@ class TWglFaults {
 // ---- What must hold whatever came in -------------------------------------------
 
 std::vector<float> CameraFields(const TDemoForm& f) {
-  return {f.FCameraR, f.FCameraPhi, f.FCameraTheta, f.FCameraX,     f.FCameraY,     f.FDragPhi,
-          f.FDragTheta, f.FDragX,   f.FDragY,       f.FSpeedPhi,    f.FSpeedTheta};
+  return {f.FCameraR,   f.FCameraPhi, f.FCameraTheta, f.FCameraX,   f.FCameraY,  f.FDragPhi,
+          f.FDragTheta, f.FDragX,     f.FDragY,       f.FSpeedPhi, f.FSpeedTheta};
 }
 
 void ExpectFiniteCamera(const TDemoForm& form) {
@@ -277,17 +277,20 @@ void ExpectSameFrameAsAFreshForm(TDemoForm& form) {
 
 // Messages the framework, the demo or the platform's window procedure act on,
 // drawn more often than the rest of 0..1023.
-const UINT kHandled[] = {WM_SIZE,        WM_PAINT,         WM_CLOSE,       WM_KEYDOWN,       WM_KEYUP,
-                         WM_SYSKEYDOWN,  WM_SYSKEYUP,      WM_SYSCOMMAND,  WM_MOUSEMOVE,     WM_LBUTTONDOWN,
-                         WM_LBUTTONUP,   WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,     WM_RBUTTONDBLCLK,
-                         WM_MBUTTONDOWN, WM_MBUTTONUP,     WM_MBUTTONDBLCLK, WM_MOUSEWHEEL, WM_SIZING};
+const UINT kHandled[] = {
+    WM_SIZE,        WM_PAINT,         WM_CLOSE,       WM_KEYDOWN,       WM_KEYUP,
+    WM_SYSKEYDOWN,  WM_SYSKEYUP,      WM_SYSCOMMAND,  WM_MOUSEMOVE,     WM_LBUTTONDOWN,
+    WM_LBUTTONUP,   WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,     WM_RBUTTONDBLCLK,
+    WM_MBUTTONDOWN, WM_MBUTTONUP,     WM_MBUTTONDBLCLK, WM_MOUSEWHEEL,  WM_SIZING,
+};
 
 // Keys with a meaning somewhere: the demo's, the window keys, their keypad
-// look-alikes.
-const WORD kKeys[] = {'0',         '1',          '2',        '3',    '4',    '5',           '6',
-                      '7',         '8',          '9',        'A',    'B',    'M',           'N',
-                      'T',         VK_OEM_PLUS,  VK_OEM_MINUS, VK_ADD, VK_SUBTRACT, VK_NUMPAD0 + 1, VK_RETURN,
-                      VK_ESCAPE,   VK_F1,        VK_SHIFT,   VK_MENU};
+// look-alikes, modifiers.
+const WORD kKeys[] = {
+    '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'M', 'N', 'T',
+    VK_OEM_PLUS, VK_OEM_MINUS, VK_ADD, VK_SUBTRACT, VK_NUMPAD0 + 1,
+    VK_RETURN, VK_ESCAPE, VK_F1, VK_SHIFT, VK_MENU,
+};
 
 class TStorm {
  public:
@@ -433,10 +436,10 @@ std::vector<std::string> RecordedTexts() {
   return texts;
 }
 
-// Everything that reaches a form: frames, every key alone and with Shift
-// or Ctrl (once alone, so every toggle ends toggled), with Alt (Escape left
-// out, it ends the exercise), both drags, the wheel both ways, sizes, system
-// commands and ticks. Returns how many F1 presses it made.
+// Everything that reaches a form but Escape, which ends the exercise:
+// frames, every key alone (once, so every toggle ends toggled), with Shift,
+// Ctrl or Alt, both drags, the wheel both ways, sizes, system commands and
+// ticks. Returns how many F1 presses it made.
 int SendEverything(TDemoForm& form) {
   int aboutBoxes = 0;
   static constexpr LPARAM kKeyData[] = {0, KF_SHIFT, KF_CONTROL | KF_REPEAT};
@@ -476,7 +479,7 @@ int SendEverything(TDemoForm& form) {
   return aboutBoxes;
 }
 
-class DemoWithoutContext : public ::testing::TestWithParam<TFaultCase> {
+class DemoContextFailure : public ::testing::TestWithParam<TFaultCase> {
  protected:
   void SetUp() override { ClearRecordedBoxes(); }
   void TearDown() override {
@@ -490,7 +493,7 @@ class DemoWithoutContext : public ::testing::TestWithParam<TFaultCase> {
 // call the faulty form made would land in that context. Its ambient and its
 // light 4, placed under another turn than its last frame's, show a stray
 // lighting set-up.
-TEST_P(DemoWithoutContext, ReportsTheFailureAndThenTakesEveryInputHarmlessly) {
+TEST_P(DemoContextFailure, ReportsTheFailureAndThenTakesEveryInputHarmlessly) {
   const TFaultCase& c = GetParam();
   auto healthy = NewDemoForm();
   healthy->SetNatezenieSwiatlaOtoczenia(0.6f);
@@ -532,10 +535,12 @@ TEST_P(DemoWithoutContext, ReportsTheFailureAndThenTakesEveryInputHarmlessly) {
   EXPECT_TRUE(SDL_GetWindowFlags(form->Handle()->Window) & SDL_WINDOW_HIDDEN);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, DemoWithoutContext, ::testing::ValuesIn(kFaultCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Faults, DemoContextFailure, ::testing::ValuesIn(kFaultCases), CaseName());
 
-// As the main form, Escape ends the application's loop: the program returns 0.
-TEST(DemoWithoutContextAsMainForm, EscapeEndsTheApplication) {
+// As the main form, Escape ends the application's loop, after which the
+// program returns 0. (The application stays terminated; nothing in this
+// suite runs the loop.)
+TEST(DemoContextFailureAsMainForm, EscapeEndsTheApplication) {
   TWglFaults faults(wgl_faults::CreateContext);
   ASSERT_EQ(Application->MainForm(), nullptr);
   TDemoForm* form = nullptr;
@@ -590,12 +595,15 @@ TEST_P(ClientSizes, DrawWithoutErrorAndTheNextRealSizeRestoresTheFrame) {
   EXPECT_EQ(PixelsApart(Picture(*form), before), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Extremes, ClientSizes,
-                         ::testing::Values(TSizeCase{"OnePixel", SIZE_RESTORED, 1, 1},
-                                           TSizeCase{"Minimised", SIZE_MINIMIZED, 0, 0},
-                                           TSizeCase{"Huge", SIZE_RESTORED, 8192, 8192},
-                                           TSizeCase{"LargestWords", SIZE_MAXIMIZED, 65535, 65535},
-                                           TSizeCase{"ALine", SIZE_RESTORED, 8192, 1}), CaseName());
+const TSizeCase kSizeCases[] = {
+    {"OnePixel", SIZE_RESTORED, 1, 1},
+    {"Minimised", SIZE_MINIMIZED, 0, 0},
+    {"Huge", SIZE_RESTORED, 8192, 8192},
+    {"LargestWords", SIZE_MAXIMIZED, 65535, 65535},
+    {"ALine", SIZE_RESTORED, 8192, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Extremes, ClientSizes, ::testing::ValuesIn(kSizeCases), CaseName());
 
 // 2000 steps away, then back; 2000 towards, then back. The distance neither
 // overflows nor reaches 0, and every way back passes through the distances
@@ -638,8 +646,8 @@ struct TFloatCase {
 };
 
 const TFloatCase kFloatCases[] = {
-    {"NaN", kNaN, 0, false},           {"PlusInfinity", kInf, 1, true},  {"MinusInfinity", -kInf, 0, false},
-    {"PlusHuge", 1e30f, 1, true},      {"MinusHuge", -1e30f, 0, false}, {"Largest", FLT_MAX, 1, true},
+    {"NaN", kNaN, 0, false},      {"PlusInfinity", kInf, 1, true},  {"MinusInfinity", -kInf, 0, false},
+    {"PlusHuge", 1e30f, 1, true}, {"MinusHuge", -1e30f, 0, false}, {"Largest", FLT_MAX, 1, true},
 };
 
 class FloatProperties : public ::testing::TestWithParam<TFloatCase> {};

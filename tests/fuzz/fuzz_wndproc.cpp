@@ -1,8 +1,8 @@
 // Fuzzes the demo form's window procedure: each input is a sequence of
 // messages (numbers 0..1023, the handled ones most often, parameters at the
 // edges or raw) and timer ticks, Perform'ed on one TForm1 on SDL's offscreen
-// driver (a real Mesa context). Each input starts from the camera and
-// settings of a fresh form. After every message the camera stays finite
+// driver (a real Mesa context), status captions on or off. Each input starts
+// from the camera and settings of a fresh form. After every message the camera stays finite
 // with a distance that can still grow, the ambient intensity within [0, 1];
 // after every input OpenGL reports no error.
 #include <GL/gl.h>
@@ -58,10 +58,14 @@ class TFuzzForm : public TForm1 {
 
 TFuzzForm* gForm = nullptr;
 
-const UINT kHandled[] = {WM_SIZE,        WM_PAINT,         WM_CLOSE,       WM_KEYDOWN,       WM_KEYUP,
-                         WM_SYSKEYDOWN,  WM_SYSKEYUP,      WM_SYSCOMMAND,  WM_MOUSEMOVE,     WM_LBUTTONDOWN,
-                         WM_LBUTTONUP,   WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,     WM_RBUTTONDBLCLK,
-                         WM_MBUTTONDOWN, WM_MBUTTONUP,     WM_MBUTTONDBLCLK, WM_MOUSEWHEEL, WM_SIZING};
+// The messages the framework, the demo or the platform's window procedure
+// act on.
+const UINT kHandled[] = {
+    WM_SIZE,        WM_PAINT,         WM_CLOSE,       WM_KEYDOWN,       WM_KEYUP,
+    WM_SYSKEYDOWN,  WM_SYSKEYUP,      WM_SYSCOMMAND,  WM_MOUSEMOVE,     WM_LBUTTONDOWN,
+    WM_LBUTTONUP,   WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,     WM_RBUTTONDBLCLK,
+    WM_MBUTTONDOWN, WM_MBUTTONUP,     WM_MBUTTONDBLCLK, WM_MOUSEWHEEL,  WM_SIZING,
+};
 
 }  // namespace
 
@@ -74,11 +78,13 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   return 0;
 }
 
-// Each message is one byte of kind (a tick, a handled message, or any
-// number below 1024 read next) and its two parameters.
+// An input is one byte for the status captions, then messages: each one
+// byte of kind (a tick, a handled message, or any number below 1024 read
+// next) and its two parameters.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TFuzzInput in(data, size);
   gForm->Restart();
+  gForm->ShowInfo = in.Bit();  // the status captions, with whatever values come
   for (int messages = 0; !in.Empty() && messages < 64; ++messages) {
     const std::uint8_t kind = in.Byte();
     if (kind < 16) {
