@@ -97,7 +97,11 @@ void TApplication::Initialize() {
   if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
       !DriverWasAskedFor(driver)) {
     SDL_Quit();
-    throw EPlatformUnavailable(kNoDisplay);
+    // A display was named but could not be opened.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    throw EPlatformUnavailable(std::string("cannot open the display (DISPLAY=") + (x11 ? x11 : "") +
+                               ", WAYLAND_DISPLAY=" + (wayland ? wayland : "") + ")");
   }
   // The one pixel format of every window: double-buffered RGB, 8 bits a
   // channel, 16-bit depth, nothing else.
