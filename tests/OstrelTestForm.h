@@ -67,14 +67,3 @@ inline std::vector<Rgb> ReadFrame() {
   return frame;
 }
 
-// Injected context faults for the life of the guard.
-class TWglFaults {
- public:
-  explicit TWglFaults(unsigned faults) : FPrevious(SetWglFaults(faults)) {}
-  ~TWglFaults() { SetWglFaults(FPrevious); }
-  TWglFaults(const TWglFaults&) = delete;
-  TWglFaults& operator=(const TWglFaults&) = delete;
-
- private:
-  unsigned FPrevious;
-};

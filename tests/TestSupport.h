@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Dialogs.h"
+#include "Wgl.h"
 
 // Every box shown since the last ClearRecordedBoxes(), oldest first. The test
 // main installs the recording handler; a box closes at once with IDOK.
@@ -25,3 +26,15 @@ Rgb ReadPixel(int x, int y);
 
 // Whether two colours differ by at most tolerance in every channel.
 bool Near(const Rgb& a, const Rgb& b, int tolerance = 2);
+
+// Injected context faults for the life of the guard.
+class TWglFaults {
+ public:
+  explicit TWglFaults(unsigned faults) : FPrevious(SetWglFaults(faults)) {}
+  ~TWglFaults() { SetWglFaults(FPrevious); }
+  TWglFaults(const TWglFaults&) = delete;
+  TWglFaults& operator=(const TWglFaults&) = delete;
+
+ private:
+  unsigned FPrevious;
+};

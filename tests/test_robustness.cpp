@@ -84,17 +84,6 @@ TSize DemoClientSize() {
 
 LPARAM DemoSizeLParam() { return MAKELPARAM(DemoClientSize().Width, DemoClientSize().Height); }
 
-// Injects wgl faults for its lifetime.
-class TWglFaults {
- public:
-  explicit TWglFaults(unsigned faults) : FPrevious(SetWglFaults(faults)) {}
-  ~TWglFaults() { SetWglFaults(FPrevious); }
-  TWglFaults(const TWglFaults&) = delete;
-  TWglFaults& operator=(const TWglFaults&) = delete;
-
- private:
-  unsigned FPrevious;
-};
 
 // ---- What must hold whatever came in -------------------------------------------
 
