@@ -66,4 +66,3 @@ inline std::vector<Rgb> ReadFrame() {
   glReadPixels(0, 0, kFormWidth, kFormHeight, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
   return frame;
 }
-

@@ -22,6 +22,7 @@
 
 #include "Backend.h"
 #include "Dialogs.h"
+#include "OpenFields.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Wgl.h"
@@ -33,28 +34,17 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // The demo form with its camera in reach, its frames counted and, for runs
 // of millions of ticks, its drawing switchable off.
-class TDemoForm : public TForm1 {
+class TDemoForm : public TOpenFields<TForm1> {
  public:
-  using TForm1::TForm1;
+  using TOpenFields<TForm1>::TOpenFields;
 
   void RenderFrame() override {
     ++Frames;
-    if (Drawing) TForm1::RenderFrame();
+    if (Drawing) TOpenFields<TForm1>::RenderFrame();
   }
   void Tick() { RotationTimerTick(nullptr); }
   bool Spinning() const { return FRotationTimer->Enabled(); }
 
-  using TOstrel::FCameraPhi;
-  using TOstrel::FCameraR;
-  using TOstrel::FCameraTheta;
-  using TOstrel::FCameraX;
-  using TOstrel::FCameraY;
-  using TOstrel::FDragPhi;
-  using TOstrel::FDragTheta;
-  using TOstrel::FDragX;
-  using TOstrel::FDragY;
-  using TOstrel::FSpeedPhi;
-  using TOstrel::FSpeedTheta;
 
   int Frames = 0;
   bool Drawing = true;
