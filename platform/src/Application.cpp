@@ -93,9 +93,7 @@ void TApplication::Initialize() {
     throw EPlatformUnavailable(kNoDisplay);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
     throw EPlatformUnavailable(std::string("cannot open a display: ") + SDL_GetError());
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-      !DriverWasAskedFor(driver)) {
+  if (backend::HeadlessDriver() && !DriverWasAskedFor(SDL_GetCurrentVideoDriver())) {
     SDL_Quit();
     // A display was named but could not be opened.
     const char* x11 = std::getenv("DISPLAY");
@@ -173,6 +171,11 @@ int TScreen::Height() const {
 namespace backend {
 
 std::uint64_t Now() { return SDL_GetTicks64(); }
+
+bool HeadlessDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
 
 void RegisterTimer(TTimer* timer) {
   auto& timers = Timers();

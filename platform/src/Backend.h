@@ -65,6 +65,10 @@ int FireDueTimers();
 // no longer than the next timer deadline (and not at all with block false).
 void PumpOnce(bool block, bool modal);
 
+// Whether SDL runs on a driver with no display (offscreen, dummy): one that
+// tests ask for, on which no window or box is seen.
+bool HeadlessDriver();
+
 // Milliseconds since SDL started.
 std::uint64_t Now();
 

@@ -3,7 +3,6 @@
 // nested loop that keeps the forms painting and the timers ticking.
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <thread>
 
 #include "Backend.h"
@@ -22,9 +21,7 @@ void WriteToStderr(const TMessageBoxRequest& r) {
 }
 
 bool CanShowBoxes() {
-  if (!Application->Initialized()) return false;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+  return Application->Initialized() && SDL_GetCurrentVideoDriver() && !backend::HeadlessDriver();
 }
 
 Uint32 BoxFlags(UINT type) {
