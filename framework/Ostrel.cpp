@@ -226,7 +226,10 @@ void TOstrel::ShowAboutBox() {
 // --- Frames, lighting, appearance ---------------------------------------------
 
 void TOstrel::RenderFrame() {
-  if (!HasRenderingContext()) return;
+  // A minimised or hidden window shows nothing: no frame is drawn for it.
+  // The camera goes on changing, and the restore's size or paint message
+  // draws the picture as it is then.
+  if (!HasRenderingContext() || !IsWindowPresentable(Handle())) return;
   glClearColor(ColorChannel(FKolorTla, 0), ColorChannel(FKolorTla, 1), ColorChannel(FKolorTla, 2), 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();

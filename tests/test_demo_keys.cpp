@@ -372,7 +372,7 @@ TEST(DemoKeys, KeyboardEventsReachTheHandlerByTheirKeyNotTheirCharacter) {
     event.key.keysym.scancode = c.scancode;
     event.key.keysym.sym = c.keycode;
     event.key.keysym.mod = c.mods;
-    backend::DispatchEvent(event, false);
+    backend::DispatchEvent(event);
     c.change(expected);
     ExpectState(ReadState(*form), expected);
     EXPECT_EQ(form->frames - frames, c.frames);

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Backend.h"
 #include "OstrelTestForm.h"
 
 namespace {
@@ -281,6 +282,43 @@ INSTANTIATE_TEST_SUITE_P(Switch, Texturing,
                          ::testing::Values(TexturingCase{"On", true}, TexturingCase{"Off", false}), CaseName());
 
 // --- Fog ---------------------------------------------------------------------------------------
+
+// A window nobody can see gets no frames, but its camera goes on changing;
+// the message that brings it back draws the picture as it is then.
+TEST(UnseenWindow, DrawsNothingWhileMinimisedOrHiddenAndTheSpinGoesOn) {
+  struct Case {
+    const char* What;
+    SDL_WindowEventID Away;
+    SDL_WindowEventID Back;
+  };
+  const Case cases[] = {
+      {"minimised, then restored", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+      {"hidden, then shown", SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
+  };
+  const auto send = [](TOstrel& form, SDL_WindowEventID what) {
+    SDL_Event e{};
+    e.window.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(form.Handle()->Window);
+    e.window.event = static_cast<Uint8>(what);
+    backend::DispatchEvent(e);
+  };
+  for (const Case& c : cases) {
+    auto form = MakeForm();
+    form->SetKolorTla(0x0000FF);
+    ASSERT_TRUE(Near(ReadPixel(1, 1), {255, 0, 0})) << c.What;
+
+    send(*form, c.Away);
+    form->StartFreeRotation(10, 0, 0);
+    form->RotationTimerTick(nullptr);
+    form->SetKolorTla(0x00FF00);
+    EXPECT_FLOAT_EQ(form->FCameraPhi, 1.0f) << c.What << ": the spin goes on";
+    EXPECT_TRUE(Near(ReadPixel(1, 1), {255, 0, 0})) << c.What << ": no frame was drawn";
+
+    send(*form, c.Back);
+    send(*form, SDL_WINDOWEVENT_EXPOSED);
+    EXPECT_TRUE(Near(ReadPixel(1, 1), {0, 255, 0})) << c.What << ": drawn again";
+  }
+}
 
 TEST(Fog, MglaReadsAndWritesTheContextsFogSwitchAndRedraws) {
   auto form = MakeForm();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -186,6 +187,45 @@ TEST(PlatformTimer, LateTicksAreNotQueuedUp) {
   // SDL counts whole milliseconds, so a period may look a millisecond short.
   const long most = 2 + elapsed.count() / (kInterval - 1);
   EXPECT_LE(after, most) << "ticks in the " << elapsed.count() << " ms after the busy one";
+}
+
+TEST(PlatformTimer, KeepsAFixedScheduleAndDropsMissedTicks) {
+  // The loop hands Fire the moment it got to the timer; the deadline after
+  // it follows from the deadline before it, not from that moment.
+  TCountingTimer timer(10);
+  TTimer& t = *timer.Timer;
+  const std::uint64_t first = t.Deadline();
+  struct Step {
+    const char* What;
+    std::uint64_t FiredAt;  // after the first deadline
+    std::uint64_t NextDeadline;
+  };
+  const Step steps[] = {
+      {"on time", 0, 10},
+      {"3 ms late: the schedule holds", 13, 20},
+      {"9 ms late: still the schedule", 29, 30},
+      {"three periods late: those ticks are dropped, not made up", 67, 77},
+      {"and the schedule goes on from there", 77, 87},
+  };
+  for (const Step& step : steps) {
+    t.Fire(first + step.FiredAt);
+    EXPECT_EQ(t.Deadline() - first, step.NextDeadline) << step.What;
+  }
+  EXPECT_EQ(timer.Ticks, 5);
+}
+
+TEST(PlatformTimer, AHandlerMayDestroyItsTimersOwner) {
+  auto* form = NewForm<TForm>(nullptr, TFormResource{});
+  auto* timer = new TTimer(form);
+  timer->SetInterval(1);
+  bool destroyed = false;
+  timer->OnTimer = [&, form](TObject*) {
+    delete form;  // with the timer whose handler this is
+    destroyed = true;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return destroyed; }));
+  TCountingTimer yardstick(2);
+  EXPECT_TRUE(PumpUntil([&] { return yardstick.Ticks >= 2; }));
 }
 
 TEST(PlatformTimer, AFormsTimerDiesWithTheForm) {
@@ -386,6 +426,172 @@ TEST(PlatformEvents, AModalBoxDropsInputButPaintAndSizeArrive) {
   ASSERT_EQ(SDL_PushEvent(&marker), 1);
   ASSERT_TRUE(PumpUntil([&] { return form->Got(WM_PAINT); }));
   for (const PushedEvent& p : kPushedEvents) EXPECT_FALSE(p.Input && form->Got(p.Msg)) << p.What;
+}
+
+SDL_Event MouseMotionTo(Uint32 id, Sint32 x, Uint32 buttons = 0) {
+  SDL_Event e = MouseMotion(id);
+  e.motion.x = x;
+  e.motion.state = buttons;
+  return e;
+}
+
+// Lets the loop take whatever the window's creation queued, then forgets it.
+void Settle(TRecordingForm& form) {
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+  form.Received.clear();
+}
+
+// The input and paint messages received, as "move:<x>", "down", "wheel",
+// "key", "paint".
+std::vector<std::string> InputAndPaint(const TRecordingForm& form) {
+  std::vector<std::string> seen;
+  for (const TMessage& m : form.Received) {
+    switch (m.Msg) {
+      case WM_MOUSEMOVE: seen.push_back("move:" + std::to_string(GET_X_LPARAM(m.LParam))); break;
+      case WM_LBUTTONDOWN: seen.push_back("down"); break;
+      case WM_LBUTTONUP: seen.push_back("up"); break;
+      case WM_MOUSEWHEEL: seen.push_back("wheel"); break;
+      case WM_KEYDOWN: seen.push_back("key"); break;
+      case WM_PAINT: seen.push_back("paint"); break;
+      default: break;
+    }
+  }
+  return seen;
+}
+
+TEST(PlatformEvents, OneRoundOfTheLoopCollapsesWhatSdlQueued) {
+  using Strings = std::vector<std::string>;
+  struct Case {
+    const char* What;
+    std::function<void(Uint32 id)> Push;
+    Strings Expected;
+  };
+  const auto moves = [](Uint32 id, int from, int to, Uint32 buttons = 0) {
+    for (int x = from; x <= to; ++x) {
+      SDL_Event e = MouseMotionTo(id, x, buttons);
+      SDL_PushEvent(&e);
+    }
+  };
+  const auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  const Case cases[] = {
+      {"500 moves are one, at the last position", [&](Uint32 id) { moves(id, 1, 500); }, {"move:500"}},
+      {"a press between two runs splits them and keeps the order",
+       [&](Uint32 id) {
+         moves(id, 1, 50);
+         push(LeftButtonDown(id));
+         moves(id, 51, 100, SDL_BUTTON_LMASK);
+       },
+       {"move:50", "down", "move:100"}},
+      {"exposes are one paint, after the input",
+       [&](Uint32 id) {
+         for (int i = 0; i < 20; ++i) push(Exposed(id));
+         push(KeyDown(id));
+       },
+       {"key", "paint"}},
+      {"every wheel notch arrives",
+       [&](Uint32 id) {
+         for (int i = 0; i < 10; ++i) push(WheelNotch(id));
+       },
+       Strings(10, "wheel")},
+  };
+  for (const Case& c : cases) {
+    auto form = NewRecordingForm();
+    Settle(*form);
+    c.Push(form->WindowId());
+    Application->ProcessMessages();
+    EXPECT_EQ(InputAndPaint(*form), c.Expected) << c.What;
+  }
+}
+
+TEST(PlatformEvents, ARunOfSizeChangesIsOneWmSize) {
+  auto form = NewRecordingForm();
+  Settle(*form);
+  for (int i = 0; i < 30; ++i) {
+    SDL_Event e = SizeChanged(form->WindowId());
+    SDL_PushEvent(&e);
+  }
+  Application->ProcessMessages();
+  int sizes = 0;
+  for (const TMessage& m : form->Received) sizes += m.Msg == WM_SIZE;
+  EXPECT_EQ(sizes, 1);
+}
+
+// A form that releases itself from its own handler, and says when it is
+// gone.
+class TSelfReleasingForm : public TRecordingForm {
+ public:
+  using TRecordingForm::TRecordingForm;
+  ~TSelfReleasingForm() override { *Destroyed = true; }
+  bool* Destroyed = nullptr;
+  UINT ReleaseOn = WM_KEYDOWN;
+  void WndProc(TMessage& Message) override {
+    TRecordingForm::WndProc(Message);
+    if (Message.Msg == ReleaseOn) Release();
+    // Still alive here: the form goes once this message is done.
+    Received.push_back(TMessage{0, 0, 0, 0});
+  }
+};
+
+TEST(PlatformForms, ReleaseDestroysTheFormOnceItsMessageIsDone) {
+  struct Case {
+    const char* What;
+    UINT ReleaseOn;
+    std::function<void(Uint32 id)> Push;
+  };
+  const auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  const Case cases[] = {
+      {"a key, with more events queued for the form", WM_KEYDOWN,
+       [&](Uint32 id) {
+         push(KeyDown(id));
+         push(KeyDown(id));
+         push(Exposed(id));
+       }},
+      // One wheel event of three notches is three messages: the form is
+      // gone after the first.
+      {"the first of a batch of wheel messages", WM_MOUSEWHEEL,
+       [&](Uint32 id) {
+         SDL_Event e = WheelNotch(id);
+         e.wheel.y = 3;
+         e.wheel.preciseY = 3.0f;
+         push(e);
+       }},
+  };
+  for (const Case& c : cases) {
+    bool destroyed = false;
+    auto* form = NewForm<TSelfReleasingForm>(nullptr);
+    form->Destroyed = &destroyed;
+    form->ReleaseOn = c.ReleaseOn;
+    const Uint32 id = form->WindowId();
+    for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+    c.Push(id);
+    EXPECT_TRUE(PumpUntil([&] { return destroyed; })) << c.What;
+    for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+  }
+}
+
+TEST(PlatformForms, AReleasedFormOutlivesAHandlerThatOpensABox) {
+  // The handler releases its form and then shows a box, whose nested loop
+  // must not destroy the form under the handler.
+  bool destroyed = false;
+  auto* form = NewForm<TSelfReleasingForm>(nullptr);
+  form->Destroyed = &destroyed;
+  bool aliveAfterBox = false;
+  form->KeyPreview = true;
+  form->OnKeyDown = [&](TObject*, WORD&, TShiftState) {
+    form->Release();
+    const TRecorderRestorer restorer;
+    SetMessageBoxHandler([&](const TMessageBoxRequest&) {
+      TCountingTimer timer(1);
+      RunModalLoop([&] { return timer.Ticks >= 3; });
+      return IDOK;
+    });
+    ShowMessage("do widzenia");
+    aliveAfterBox = !destroyed;
+  };
+  SDL_Event e = KeyDown(form->WindowId());
+  SDL_PushEvent(&e);
+  EXPECT_TRUE(PumpUntil([&] { return destroyed; }));
+  EXPECT_TRUE(aliveAfterBox);
 }
 
 TEST(PlatformEvents, ResizingTheWindowSendsWmSizeFromTheLoop) {

@@ -1,7 +1,8 @@
 // TTimer: a component that calls its OnTimer handler every Interval
 // milliseconds while Enabled, from the application's message loop on the
-// user-interface thread. The next deadline is counted from the moment a tick
-// fires; ticks that fall due while the loop is busy are not queued up.
+// user-interface thread. Ticks keep a fixed schedule, one interval after
+// another; ticks that fall due while the loop is busy are dropped, not made
+// up, and the schedule then starts again from the moment the loop is free.
 #pragma once
 
 #include <cstdint>

@@ -82,6 +82,11 @@ class TForm : public TComponent {
   // any other form is hidden.
   void Close();
 
+  // Destroys the form once the message being handled is done: the way for
+  // a form's own handler (a key, a timer tick, its close) to destroy it.
+  // Outside a handler the next round of the message loop destroys it.
+  void Release();
+
   // Sends one message through WndProc at once and returns its result.
   LRESULT Perform(UINT Msg, WPARAM WParam, LPARAM LParam);
 

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "Backend.h"
+#include "EventQueue.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 
@@ -58,14 +60,41 @@ Uint32 WindowIdOf(const SDL_Event& e) {
   }
 }
 
-void HandleEvent(const SDL_Event& e, bool modal) {
+// Never destroyed, like the registries: the loop may still run while the
+// application object is torn down.
+TEventQueue& Queue() {
+  static auto* queue = new TEventQueue;
+  return *queue;
+}
+
+int gModalDepth = 0;
+
+void HandleEvent(const SDL_Event& e) {
   if (e.type == SDL_QUIT) {
     // The session or a signal asks the program to end.
     Application->Terminate();
     return;
   }
-  backend::DispatchEvent(e, modal);
+  backend::DispatchEvent(e);
 }
+
+// Moves what SDL has queued into ours, where it is collapsed. Bounded, so
+// that a flood of events that cannot be collapsed (keys) still leaves the
+// timers their turn.
+void TakeFromSdl() {
+  constexpr int kChunk = 256;
+  constexpr int kChunks = 4;
+  SDL_Event events[kChunk];
+  SDL_PumpEvents();
+  for (int i = 0; i < kChunks; ++i) {
+    const int got = SDL_PeepEvents(events, kChunk, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (got <= 0) break;
+    Queue().Append(events, static_cast<std::size_t>(got));
+    if (got < kChunk) break;
+  }
+}
+
+bool Stopped(const std::function<bool()>& stop) { return stop && stop(); }
 
 }  // namespace
 
@@ -129,11 +158,12 @@ void TApplication::Run() {
   // before it (in tests, say) have posted theirs already.
   FQuitPosted = false;
   if (FMainForm) FMainForm->Show();
-  while (!FTerminated && !FQuitPosted) backend::PumpOnce(true, false);
+  const auto ended = [this] { return FTerminated || FQuitPosted; };
+  while (!ended()) backend::PumpOnce(true, ended);
   FQuitPosted = false;
 }
 
-void TApplication::ProcessMessages() { backend::PumpOnce(false, false); }
+void TApplication::ProcessMessages() { backend::PumpOnce(false, {}); }
 
 void TApplication::ShowException(const Exception* E) {
   HWND owner = FMainForm && FMainForm->HandleAllocated() ? FMainForm->Handle() : nullptr;
@@ -141,6 +171,7 @@ void TApplication::ShowException(const Exception* E) {
 }
 
 void TApplication::DestroyForms() {
+  backend::DestroyReleasedForms();
   FMainForm = nullptr;
   DestroyComponents();
 }
@@ -187,7 +218,7 @@ void UnregisterTimer(TTimer* timer) {
   timers.erase(std::remove(timers.begin(), timers.end(), timer), timers.end());
 }
 
-int FireDueTimers() {
+void FireDueTimers() {
   // A handler may enable, disable or destroy timers: walk a snapshot and
   // fire only those still registered.
   const std::vector<TTimer*> snapshot = Timers();
@@ -197,6 +228,9 @@ int FireDueTimers() {
     const std::uint64_t now = Now();
     if (timer->Deadline() <= now) timer->Fire(now);
   }
+}
+
+int NextTimerTimeout() {
   const auto& timers = Timers();
   if (timers.empty()) return -1;
   std::uint64_t next = timers.front()->Deadline();
@@ -205,7 +239,7 @@ int FireDueTimers() {
   return next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 1u << 30));
 }
 
-void DispatchEvent(const SDL_Event& event, bool modal) {
+void DispatchEvent(const SDL_Event& event) {
   const Uint32 id = WindowIdOf(event);
   HWND window = id ? FindWindow(id) : nullptr;
   if (!window) return;
@@ -216,32 +250,56 @@ void DispatchEvent(const SDL_Event& event, bool modal) {
   // A drag keeps receiving moves outside the window while a button is held.
   if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
     SDL_CaptureMouse(window->State.Buttons != 0 ? SDL_TRUE : SDL_FALSE);
+  const bool modal = Modal();
   for (const TMessage& m : batch) {
     if (modal && IsInputMessage(m.Msg)) continue;
-    // A handler may have destroyed the window.
-    if (FindWindow(id) != window) return;
     window->Form->Perform(m.Msg, m.WParam, m.LParam);
+    // The handler may have released or destroyed the form, and its window
+    // with it: the rest of the batch is then for nobody.
+    DestroyReleasedForms();
+    if (FindWindow(id) != window) return;
   }
 }
 
-void PumpOnce(bool block, bool modal) {
-  const int timeout = FireDueTimers();
-  SDL_Event event;
-  bool got;
-  if (!block) {
-    got = SDL_PollEvent(&event) != 0;
-  } else if (timeout < 0) {
-    got = SDL_WaitEvent(&event) != 0;
-  } else {
-    got = SDL_WaitEventTimeout(&event, timeout) != 0;
-  }
-  // Handle what is queued, but give due timers their turn now and then.
-  for (int handled = 0; got && handled < 64; ++handled) {
-    HandleEvent(event, modal);
-    got = SDL_PollEvent(&event) != 0;
-  }
-  if (got) HandleEvent(event, modal);
+void PumpOnce(bool block, const std::function<bool()>& stop) {
+  // Released forms go as soon as the message that released them is done.
+  const auto afterEach = [] { DestroyReleasedForms(); };
   FireDueTimers();
+  afterEach();
+  if (Stopped(stop)) return;
+
+  if (Queue().Empty()) {
+    const int timeout = block ? NextTimerTimeout() : 0;
+    SDL_Event first;
+    const bool got = timeout < 0 ? SDL_WaitEvent(&first) != 0 : SDL_WaitEventTimeout(&first, timeout) != 0;
+    if (got) Queue().Append(&first, 1);
+  }
+  TakeFromSdl();
+
+  SDL_Event event;
+  while (Queue().Take(event)) {
+    HandleEvent(event);
+    afterEach();
+    if (Stopped(stop)) return;
+  }
+  // Paint comes when no input is left, one for each window that asked.
+  Uint32 windowId = 0;
+  while (Queue().TakePaint(windowId)) {
+    SDL_Event expose{};
+    expose.window.type = SDL_WINDOWEVENT;
+    expose.window.event = SDL_WINDOWEVENT_EXPOSED;
+    expose.window.windowID = windowId;
+    HandleEvent(expose);
+    afterEach();
+    if (Stopped(stop)) return;
+  }
+  FireDueTimers();
+  afterEach();
 }
+
+bool Modal() { return gModalDepth > 0; }
+
+TModalScope::TModalScope() { ++gModalDepth; }
+TModalScope::~TModalScope() { --gModalDepth; }
 
 }  // namespace backend

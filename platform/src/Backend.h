@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "EventTranslation.h"
@@ -52,18 +53,49 @@ HWND FindWindow(Uint32 windowId);
 
 // Translates one event for its window and sends the messages to its form.
 // While a modal loop runs, keyboard and pointer messages are dropped.
-void DispatchEvent(const SDL_Event& event, bool modal);
+void DispatchEvent(const SDL_Event& event);
 
 // Timers: the enabled ones, fired from the loop.
 void RegisterTimer(TTimer* timer);
 void UnregisterTimer(TTimer* timer);
-// Fires every due timer; returns the ms until the next deadline (or -1 when
-// no timer is enabled).
-int FireDueTimers();
+// Fires every due timer once.
+void FireDueTimers();
+// The ms until the next timer deadline (0 when one is due), or -1 when no
+// timer is enabled.
+int NextTimerTimeout();
 
-// Waits for and dispatches events and due timer ticks for one round; waits
-// no longer than the next timer deadline (and not at all with block false).
-void PumpOnce(bool block, bool modal);
+// One round of the message loop: fires due timers; takes what SDL has
+// queued (waiting for it, but no longer than the next timer deadline, when
+// block is true and nothing is pending) into the collapsing queue
+// (EventQueue.h); dispatches it event by event, then the pending paints,
+// then due timers again. Forms released meanwhile are destroyed after each
+// event and each round of timers. Returns early, leaving the rest queued,
+// as soon as stop (when given) answers true.
+void PumpOnce(bool block, const std::function<bool()>& stop);
+
+// While one lives, a modal loop runs: keyboard and pointer input to the
+// forms is dropped, whoever pumps the queue (ProcessMessages included).
+class TModalScope {
+ public:
+  TModalScope();
+  ~TModalScope();
+  TModalScope(const TModalScope&) = delete;
+  TModalScope& operator=(const TModalScope&) = delete;
+};
+bool Modal();
+
+// Forms whose Release() was called are destroyed by the loop once no
+// handler runs: after the message (or the timer tick) that released them,
+// never under a handler still on the stack (one that opened a box, say).
+void DestroyReleasedForms();
+// While one lives, a handler runs (a window procedure or a timer's).
+class THandlerScope {
+ public:
+  THandlerScope();
+  ~THandlerScope();
+  THandlerScope(const THandlerScope&) = delete;
+  THandlerScope& operator=(const THandlerScope&) = delete;
+};
 
 // Whether SDL runs on a driver with no display (offscreen, dummy): one that
 // tests ask for, on which no window or box is seen.

@@ -74,5 +74,8 @@ int MessageBox(HWND hWnd, const std::string& Text, const std::string& Caption, U
 void ShowMessage(const std::string& Msg) { MessageBox(nullptr, Msg, Application->Title, MB_OK); }
 
 void RunModalLoop(const std::function<bool()>& Done) {
-  while (!Done()) backend::PumpOnce(true, true);
+  const backend::TModalScope modal;
+  // A quit request ends the box with the application.
+  const auto ended = [&] { return Application->Terminated() || Done(); };
+  while (!ended()) backend::PumpOnce(true, ended);
 }

@@ -169,13 +169,22 @@ void TranslateWindowEvent(const SDL_WindowEvent& window, TWindowState& state, TM
                  MAKELPARAM(state.DrawableWidth, state.DrawableHeight));
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
+      state.Minimized = true;
       batch.Push(WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0));
       break;
     case SDL_WINDOWEVENT_MAXIMIZED:
+      state.Minimized = false;
       TranslateStateChange(SC_MAXIMIZE, state, batch);
       break;
     case SDL_WINDOWEVENT_RESTORED:
+      state.Minimized = false;
       TranslateStateChange(SC_RESTORE, state, batch);
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+      state.Hidden = false;
+      break;
+    case SDL_WINDOWEVENT_HIDDEN:
+      state.Hidden = true;
       break;
     case SDL_WINDOWEVENT_CLOSE:
       batch.Push(WM_CLOSE, 0, 0);

@@ -7,6 +7,9 @@
 //   size changed              WM_SIZE (SIZE_RESTORED / SIZE_MAXIMIZED; lParam =
 //                             drawable width, height in pixels)
 //   minimised                 WM_SIZE (SIZE_MINIMIZED, 0 x 0)
+//   shown / hidden            nothing; recorded in the window state, like
+//                             minimised and restored, so that frames are not
+//                             drawn for a window nobody can see
 //   maximised / restored      WM_SYSCOMMAND SC_MAXIMIZE / SC_RESTORE, unless the
 //                             change was asked for by our own ShowWindow
 //   close request             WM_CLOSE
@@ -44,6 +47,11 @@ struct TWindowState {
   Uint32 Buttons = 0;
   // Fractional wheel movement not yet worth a whole notch.
   float WheelRemainder = 0.0f;
+  // Tracked from the window's own events: minimised until it is restored or
+  // maximised; hidden from a hide until the next show. A window that was
+  // never shown has had neither, so it counts as on screen.
+  bool Minimized = false;
+  bool Hidden = false;
 };
 
 // The messages one event yields, in order.

@@ -29,7 +29,14 @@ void TTimer::Restart() {
 }
 
 void TTimer::Fire(std::uint64_t now) {
-  // The next deadline counts from this tick, so late ticks are not queued.
-  FDeadline = now + FInterval;
-  if (OnTimer) OnTimer(this);
+  // A fixed schedule: one interval after the deadline that fell due, not
+  // after the moment the loop got to it. Ticks missed while the loop was
+  // busy are dropped, and the schedule starts again from now.
+  FDeadline += FInterval;
+  if (FDeadline <= now) FDeadline = now + FInterval;
+  // The handler may destroy this timer (with its owner): call a copy, and
+  // touch nothing of this afterwards.
+  const TNotifyEvent handler = OnTimer;
+  const backend::THandlerScope scope;
+  if (handler) handler(this);
 }

@@ -105,6 +105,11 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   return wasVisible;
 }
 
+BOOL IsWindowPresentable(HWND hWnd) {
+  if (!hWnd) return FALSE;
+  return hWnd->State.Minimized || hWnd->State.Hidden ? FALSE : TRUE;
+}
+
 void SetWindowIcon(HWND hWnd, int width, int height, const std::uint8_t* rgba) {
   if (!hWnd || !rgba) return;
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height, 32,
