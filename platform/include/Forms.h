@@ -143,11 +143,18 @@ class TApplication : public TComponent {
 
   // The message loop: shows the main form and dispatches events and timer
   // ticks until Terminate or a posted quit request. Blocks while idle.
+  // Input is not queued one message per event: a run of pointer moves with
+  // no other input between them is one WM_MOUSEMOVE to the latest position,
+  // exposes are one WM_PAINT per window once no input is waiting, and a run
+  // of size changes is one WM_SIZE with the latest size; keys, buttons and
+  // wheel notches each arrive, in the order they were made. Timers keep a
+  // fixed schedule and drop the ticks a busy loop missed.
   void Run();
   void Terminate() { FTerminated = true; }
   bool Terminated() const { return FTerminated; }
 
   // Dispatches what is pending (events and due timer ticks) without waiting.
+  // Under a modal box, input to the forms is dropped here too.
   void ProcessMessages();
 
   // The exception display: a message box with the exception's message.

@@ -2,6 +2,11 @@
 //
 // One user-interface thread. The loop blocks in SDL_WaitEventTimeout until
 // the next event or the next timer deadline, so an idle program burns no CPU.
+// Each round takes everything SDL has queued into the platform's own queue
+// (EventQueue.h), where pointer moves, exposes and size changes collapse as
+// on the desktop platform the forms were written for; then it dispatches
+// event by event, paints once no input is left, and fires due timers, which
+// keep a fixed schedule and drop the ticks a busy loop missed.
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
