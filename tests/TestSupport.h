@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Dialogs.h"
-#include "Wgl.h"
+#include "WglFaults.h"
 
 // Every box shown since the last ClearRecordedBoxes(), oldest first. The test
 // main installs the recording handler; a box closes at once with IDOK.

@@ -345,10 +345,11 @@ TEST_F(DemoStartup, CurvesAreLitWithTheNormalEarlierDrawingLeft) {
 }
 
 TEST(DemoWithoutContext, StartUpGoesOnAndTheCaptionLacksOnlyTheVersion) {
-  const unsigned faults = SetWglFaults(wgl_faults::CreateContext);
   ClearRecordedBoxes();
-  std::unique_ptr<DemoForm> form(NewForm<DemoForm>(nullptr));
-  SetWglFaults(faults);
+  std::unique_ptr<DemoForm> form = [] {
+    const TWglFaults faults(wgl_faults::CreateContext);
+    return std::unique_ptr<DemoForm>(NewForm<DemoForm>(nullptr));
+  }();
   EXPECT_FALSE(RecordedBoxes().empty()) << "the failure is reported";
   EXPECT_EQ(form->Caption(), "Ostrel, OpenGL ,   F1 - Pomoc");
   EXPECT_EQ(form->NatezenieSwiatlaOtoczenia(), 0.3f);

@@ -96,18 +96,6 @@ void ClearTo(float r, float g, float b) {
 constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kBlue{0, 0, 255};
 
-// Sets the injected faults for one scope; no fault outlives a test.
-class ScopedWglFaults {
- public:
-  explicit ScopedWglFaults(unsigned faults) : FPrevious(SetWglFaults(faults)) {}
-  ScopedWglFaults(const ScopedWglFaults&) = delete;
-  ScopedWglFaults& operator=(const ScopedWglFaults&) = delete;
-  ~ScopedWglFaults() { SetWglFaults(FPrevious); }
-
- private:
-  unsigned FPrevious;
-};
-
 // Every test starts and ends with no context current.
 class PlatformGl : public ::testing::Test {
  protected:
@@ -289,7 +277,7 @@ TEST_F(PlatformGl, EachInjectedFaultFailsItsCall) {
       {wgl_faults::MakeCurrent, GlStep::MakeCurrent},
   };
   for (const WglFaultCase& c : cases) {
-    ScopedWglFaults faults(c.Fault);
+    TWglFaults faults(c.Fault);
     EXPECT_EQ(FirstFailingStep(), c.Fails) << "fault " << c.Fault;
     EXPECT_EQ(wglGetCurrentContext(), nullptr) << "fault " << c.Fault;
   }
@@ -305,7 +293,7 @@ TEST_F(PlatformGl, FailedCallsChangeNothing) {
 
   TGlWindow other;
   {
-    ScopedWglFaults faults(wgl_faults::CreateContext | wgl_faults::MakeCurrent);
+    TWglFaults faults(wgl_faults::CreateContext | wgl_faults::MakeCurrent);
     ContextPtr refused = other.NewContext();
     EXPECT_EQ(refused, nullptr);
     EXPECT_FALSE(wglMakeCurrent(window.Dc, context.get()));
@@ -315,7 +303,7 @@ TEST_F(PlatformGl, FailedCallsChangeNothing) {
 
   TGlWindow unformatted;
   {
-    ScopedWglFaults faults(wgl_faults::SetPixelFormat);
+    TWglFaults faults(wgl_faults::SetPixelFormat);
     EXPECT_FALSE(unformatted.SetViewerFormat());
   }
   EXPECT_EQ(ContextPtr(wglCreateContext(unformatted.Dc)), nullptr) << "the refused format was not set";

@@ -17,6 +17,7 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "TestSupport.h"
+#include "TimerSchedule.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ TEST(PlatformTimer, KeepsAFixedScheduleAndDropsMissedTicks) {
   // it follows from the deadline before it, not from that moment.
   TCountingTimer timer(10);
   TTimer& t = *timer.Timer;
-  const std::uint64_t first = t.Deadline();
+  const std::uint64_t first = TTimerSchedule::Deadline(t);
   struct Step {
     const char* What;
     std::uint64_t FiredAt;  // after the first deadline
@@ -208,8 +209,8 @@ TEST(PlatformTimer, KeepsAFixedScheduleAndDropsMissedTicks) {
       {"and the schedule goes on from there", 77, 87},
   };
   for (const Step& step : steps) {
-    t.Fire(first + step.FiredAt);
-    EXPECT_EQ(t.Deadline() - first, step.NextDeadline) << step.What;
+    TTimerSchedule::Fire(t, first + step.FiredAt);
+    EXPECT_EQ(TTimerSchedule::Deadline(t) - first, step.NextDeadline) << step.What;
   }
   EXPECT_EQ(timer.Ticks, 5);
 }

@@ -21,12 +21,10 @@ class TTimer : public TComponent {
 
   TNotifyEvent OnTimer;
 
-  // For the message loop: the deadline in SDL ticks (ms) and firing.
-  std::uint64_t Deadline() const { return FDeadline; }
-  void Fire(std::uint64_t now);
-
  private:
+  friend struct TTimerSchedule;  // the message loop's view of the schedule
   void Restart();
+  void Fire(std::uint64_t now);
 
   bool FEnabled = true;
   unsigned FInterval = 1000;

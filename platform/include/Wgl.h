@@ -57,15 +57,3 @@ BOOL wglDeleteContext(HGLRC hglrc);
 // The context made current by wglMakeCurrent on this thread, or null.
 HGLRC wglGetCurrentContext();
 BOOL SwapBuffers(HDC hdc);
-
-// Faults that tests inject into the calls above; each makes its call fail
-// as the real one would.
-namespace wgl_faults {
-inline constexpr unsigned ChoosePixelFormat = 1u << 0;
-inline constexpr unsigned SetPixelFormat = 1u << 1;
-inline constexpr unsigned CreateContext = 1u << 2;
-inline constexpr unsigned MakeCurrent = 1u << 3;
-}  // namespace wgl_faults
-
-// Replaces the set of injected faults; returns the previous set.
-unsigned SetWglFaults(unsigned faults);

@@ -16,6 +16,7 @@
 
 #include "Backend.h"
 #include "EventQueue.h"
+#include "TimerSchedule.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 
@@ -231,15 +232,15 @@ void FireDueTimers() {
     const auto& timers = Timers();
     if (std::find(timers.begin(), timers.end(), timer) == timers.end()) continue;
     const std::uint64_t now = Now();
-    if (timer->Deadline() <= now) timer->Fire(now);
+    if (TTimerSchedule::Deadline(*timer) <= now) TTimerSchedule::Fire(*timer, now);
   }
 }
 
 int NextTimerTimeout() {
   const auto& timers = Timers();
   if (timers.empty()) return -1;
-  std::uint64_t next = timers.front()->Deadline();
-  for (TTimer* timer : timers) next = std::min(next, timer->Deadline());
+  std::uint64_t next = TTimerSchedule::Deadline(*timers.front());
+  for (TTimer* timer : timers) next = std::min(next, TTimerSchedule::Deadline(*timer));
   const std::uint64_t now = Now();
   return next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 1u << 30));
 }

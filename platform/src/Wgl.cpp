@@ -3,6 +3,7 @@
 // window is created (TApplication::Initialize), since X11 and EGL choose a
 // window's visual when the window is made.
 #include "Backend.h"
+#include "WglFaults.h"
 
 namespace {
 unsigned gFaults = 0;
