@@ -12,7 +12,7 @@
 
 namespace {
 
-// The program's icon, rendered from share/ostrel-demo.svg.
+// The program's icon, rendered from share/org.ostrel.Demo.svg.
 constexpr int kIconSize = 48;
 constexpr std::uint8_t kIcon[kIconSize * kIconSize * 4] = {
 #include "OstrelIcon.inc"

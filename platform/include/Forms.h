@@ -162,6 +162,10 @@ class TApplication : public TComponent {
 
   TForm* MainForm() const { return FMainForm; }
   std::string Title;
+  // The desktop's name for the program: the window class on X11 and the app
+  // id on Wayland, which desktops match to the program's desktop entry. Set
+  // before Initialize; empty means the program's file name.
+  std::string AppId;
 
   // Destroys every form the application owns (what tearing the application
   // object down does); called by the destructor, also callable earlier.

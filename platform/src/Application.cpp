@@ -117,10 +117,11 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
   if (FInitialized) return;
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  // A stable window class (the program's name), so desktops group the
-  // windows and match them to the program's desktop entry.
-  setenv("SDL_VIDEO_X11_WMCLASS", program_invocation_short_name, 0);
-  setenv("SDL_VIDEO_WAYLAND_WMCLASS", program_invocation_short_name, 0);
+  // A stable window class (AppId), so desktops group the windows and match
+  // them to the program's desktop entry.
+  const char* app_id = AppId.empty() ? program_invocation_short_name : AppId.c_str();
+  setenv("SDL_VIDEO_X11_WMCLASS", app_id, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_id, 0);
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // Without a display SDL would try every driver it has (and print their
   // complaints) before settling on its offscreen one.
