@@ -14,6 +14,12 @@
 set(OSTREL_PACKAGE_MAINTAINER "Ostrel packager <packager@localhost>" CACHE STRING
     "Maintainer of the Debian packages, as \"Name <address>\"")
 
+# The pkg-config file finds the prefix from its own place, however deep the
+# libdir is (lib/ or the multiarch lib/<triplet>/).
+file(RELATIVE_PATH OSTREL_PC_PREFIX_FROM_PCFILEDIR ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
+     ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" OSTREL_PC_PREFIX_FROM_PCFILEDIR "${OSTREL_PC_PREFIX_FROM_PCFILEDIR}")
+
 # Install rules that name no component belong to the development package.
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME dev)
 

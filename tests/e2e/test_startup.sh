@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The demo under a window manager: its window appears with the program's
-# title at the form's position and outer size, draws a scene on a dark blue
+# title and window class at the form's position and outer size, draws a scene on a dark blue
 # background that keeps moving by itself, and Escape ends the program with
 # exit code 0.
 #
@@ -11,6 +11,8 @@ readonly DEMO=${1:?usage: test_startup.sh PATH-TO-ostrel-demo}
 
 readonly TITLE_START='Ostrel, OpenGL '
 readonly TITLE_END=',   F1 - Pomoc'
+# The desktop id: the desktop entry is org.ostrel.Demo.desktop.
+readonly WM_CLASS='WM_CLASS = "org.ostrel.Demo", "org.ostrel.Demo"'
 readonly OUTER_FRAME='193 169 870 500'   # x y width height, frame included
 readonly FRAME_TOLERANCE=4               # pixels, for the frame measurement
 readonly BACKGROUND='0 0 35'
@@ -22,6 +24,15 @@ check_title() {
   [[ $title == "$TITLE_START"*"$TITLE_END" ]] ||
     e2e_fail "title is '$title', expected '$TITLE_START<version>$TITLE_END'"
   e2e_log "title: $title"
+}
+
+# The class (instance and class name) by which desktops match the window to
+# the desktop entry and its icon.
+check_class() {
+  local class
+  class=$(xprop -id "$window" -notype WM_CLASS) || e2e_fail "cannot read WM_CLASS of window $window"
+  [[ $class == "$WM_CLASS" ]] || e2e_fail "window class is '$class', expected '$WM_CLASS'"
+  e2e_log "class: $class"
 }
 
 frame_is_expected() {
@@ -77,6 +88,7 @@ e2e_wait_window "$demo_pid" 30
 window=$E2E_WINDOW
 
 check_title
+check_class
 check_frame
 check_picture
 check_scene_moves
