@@ -121,7 +121,9 @@ TOstrel::~TOstrel() {
   wglMakeCurrent(nullptr, nullptr);
   wglDeleteContext(FGLContext);
   if (HandleAllocated()) ReleaseDC(Handle(), FDeviceContext);
-  PostQuitMessage(0);
+  // Only the main form's end ends the application: a program may show
+  // several viewers and destroy one while the others go on.
+  if (Application->MainForm() == this) PostQuitMessage(0);
 }
 
 bool TOstrel::HasRenderingContext() {
@@ -346,9 +348,8 @@ void TOstrel::SetMgla(bool Value) {
 // --- Mouse camera and free rotation -------------------------------------------
 
 void TOstrel::MouseButtonDown(LPARAM position) {
-  const auto p = static_cast<std::uintptr_t>(position);
-  FMouseStartX = LOWORD(p);
-  FMouseStartY = HIWORD(p);
+  FMouseStartX = GET_X_LPARAM(position);
+  FMouseStartY = GET_Y_LPARAM(position);
   FLastMouseX = FMouseStartX;
   FLastMouseY = FMouseStartY;
   FSpeedPhi = 0;
@@ -357,13 +358,11 @@ void TOstrel::MouseButtonDown(LPARAM position) {
 }
 
 void TOstrel::MouseMove(WPARAM keys, LPARAM position) {
-  const auto p = static_cast<std::uintptr_t>(position);
-  std::int32_t x = LOWORD(p);
-  std::int32_t y = HIWORD(p);
-  // A pointer captured beyond the left or top edge arrives wrapped round
-  // 16 bits; the screen size tells the wrap from a real coordinate.
-  if (x > Screen->Width()) x -= 65536;
-  if (y > Screen->Height()) y -= 65536;
+  // Signed 16-bit words: a pointer captured beyond the left or top edge
+  // gives a negative coordinate, one beyond the screen's width (a client
+  // area spanning two displays) its true one.
+  const std::int32_t x = GET_X_LPARAM(position);
+  const std::int32_t y = GET_Y_LPARAM(position);
   const std::int32_t dx = x - FMouseStartX;
   const std::int32_t dy = y - FMouseStartY;
   if (keys == MK_LBUTTON) {

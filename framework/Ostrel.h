@@ -12,7 +12,8 @@
 //   WM_SYSCOMMAND         SC_MAXIMIZE / SC_RESTORE (low four bits cleared)
 //                         record the window as maximised or not
 //   pointer messages      the mouse camera, while ObslugaMyszy is on:
-//                         left drag turns, right drag pans, wheel zooms
+//                         left drag turns, right drag pans, wheel zooms;
+//                         positions are lParam's two signed 16-bit words
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,9 @@
 class TOstrel : public TForm {
  public:
   explicit TOstrel(TComponent* AOwner, TFormResource Resource = {});
+  // Releases the rendering and device contexts. Destroying the
+  // application's main form also posts the quit request; any other viewer
+  // goes without ending the application.
   ~TOstrel() override;
 
   // Construction: window and device context, pixel format, rendering

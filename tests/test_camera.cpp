@@ -211,25 +211,77 @@ TEST(CameraMove, AnyFurtherFlagTurnsAndPansNothingAndDrawsNothing) {
   }
 }
 
-// Coordinates beyond the screen's size are 16-bit wrap-arounds of negative
-// ones; the screen's own size is a real coordinate.
-TEST(CameraMove, WrappedCoordinatesCountAsTheirSignedValues) {
+// Positions are the two 16-bit words of lParam read as signed values: a
+// pointer captured left of or above the client area counts negative, one
+// beyond the primary screen's width or height (a client area spanning two
+// displays) counts as it is. The press reads its start point the same way.
+struct TPointerCase {
+  const char* name;
+  UINT press;                      // WM_LBUTTONDOWN or WM_RBUTTONDOWN
+  int pressX, pressY;              // packed into 16-bit words as the platform does
+  int moveX, moveY;
+  float dragPhi, dragTheta;        // left drags
+  float dragX, dragY;              // right drags
+  float speedPhi, speedTheta;
+};
+
+class PointerPositions : public ::testing::TestWithParam<TPointerCase> {};
+
+TEST_P(PointerPositions, ReadTheWordsAsSignedValues) {
+  const TPointerCase& c = GetParam();
+  auto form = NewCameraForm();
+  const WPARAM keys = c.press == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON;
+  Send(*form, {Message(c.press, keys, c.pressX, c.pressY), Move(c.moveX, c.moveY, keys)});
+  EXPECT_EQ(form->FMouseStartX, c.pressX);
+  EXPECT_EQ(form->FMouseStartY, c.pressY);
+  EXPECT_EQ(form->FDragPhi, c.dragPhi);
+  EXPECT_EQ(form->FDragTheta, c.dragTheta);
+  EXPECT_EQ(form->FDragX, c.dragX);
+  EXPECT_EQ(form->FDragY, c.dragY);
+  EXPECT_EQ(form->FSpeedPhi, c.speedPhi);
+  EXPECT_EQ(form->FSpeedTheta, c.speedTheta);
+}
+
+// Far beyond any primary screen, within the 16-bit words.
+constexpr int kFar = 30000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Camera, PointerPositions,
+    ::testing::Values(
+        TPointerCase{"OnePixelLeftOfTheClientArea", WM_LBUTTONDOWN, 0, 0, -1, 0, -0.2f, 0, 0, 0, -1, 0},
+        TPointerCase{"TwoPixelsLeft", WM_LBUTTONDOWN, 0, 0, -2, 0, -0.4f, 0, 0, 0, -2, 0},
+        TPointerCase{"OnePixelAbove", WM_LBUTTONDOWN, 0, 0, 0, -1, 0, -0.2f, 0, 0, 0, -1},
+        TPointerCase{"TheLargestWord", WM_LBUTTONDOWN, 0, 0, 32767, 0, float(32767 / 5.0), 0, 0, 0, 32767, 0},
+        TPointerCase{"TheSmallestWord", WM_LBUTTONDOWN, 0, 0, 0, -32768, 0, float(-32768 / 5.0), 0, 0, 0, -32768},
+        // A client area wider than the screen: 200 px to the right turn by
+        // 40 degrees wherever the drag lies.
+        TPointerCase{"ADragFarBeyondTheScreensWidth", WM_LBUTTONDOWN, kFar, 10, kFar + 200, 10, 40, 0, 0, 0, 200, 0},
+        TPointerCase{"ADragFarBeyondTheScreensHeight", WM_LBUTTONDOWN, 10, kFar, 10, kFar - 50, 0, -10, 0, 0, 0, -50},
+        TPointerCase{"ALeftPressCapturedLeftAndAbove", WM_LBUTTONDOWN, -20, -5, 30, -5, 10, 0, 0, 0, 50, 0},
+        // A press while the pointer is captured left of the window: 75 px
+        // to the right pan by one unit.
+        TPointerCase{"ARightPressCapturedLeftOfTheWindow", WM_RBUTTONDOWN, -10, 50, 65, 50, 0, 0, 1, 0, 0, 0},
+        TPointerCase{"ARightPressCapturedAbove", WM_RBUTTONDOWN, 40, -30, 40, -105, 0, 0, 0, 1, 0, 0}),
+    [](const ::testing::TestParamInfo<TPointerCase>& param) { return std::string(param.param.name); });
+
+// The primary screen's size plays no part: its edge and what lies beyond it
+// are true positions.
+TEST(CameraMove, PositionsAtAndBeyondTheScreensEdgeCountAsTheyAre) {
   const int w = Screen->Width(), h = Screen->Height();
   ASSERT_GT(w, 0);
-  ASSERT_LT(w + 1, 65536);
+  ASSERT_LT(w + 1, 32768);
+  ASSERT_LT(h + 1, 32768);
   struct TCase {
-    int x, y;          // as the 16-bit words carry them
-    int trueX, trueY;  // as the drag counts them
+    int x, y;
   };
-  for (const TCase& c : {TCase{65535, 0, -1, 0}, TCase{65534, 0, -2, 0}, TCase{0, 65535, 0, -1}, TCase{w, h, w, h},
-                         TCase{w + 1, 0, w + 1 - 65536, 0}, TCase{0, h + 1, 0, h + 1 - 65536}}) {
+  for (const TCase& c : {TCase{w, h}, TCase{w + 1, 0}, TCase{0, h + 1}, TCase{w + 1, h + 1}}) {
     SCOPED_TRACE(testing::Message() << "x " << c.x << ", y " << c.y);
     auto form = NewCameraForm();
     Send(*form, {LeftDown(0, 0), Move(c.x, c.y, MK_LBUTTON)});
-    EXPECT_EQ(form->FSpeedPhi, float(c.trueX));
-    EXPECT_EQ(form->FSpeedTheta, float(c.trueY));
-    EXPECT_EQ(form->FDragPhi, float(c.trueX / 5.0));
-    EXPECT_EQ(form->FDragTheta, float(c.trueY / 5.0));
+    EXPECT_EQ(form->FSpeedPhi, float(c.x));
+    EXPECT_EQ(form->FSpeedTheta, float(c.y));
+    EXPECT_EQ(form->FDragPhi, float(c.x / 5.0));
+    EXPECT_EQ(form->FDragTheta, float(c.y / 5.0));
   }
 }
 

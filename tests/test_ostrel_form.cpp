@@ -16,6 +16,7 @@
 
 #include "Backend.h"
 #include "Dialogs.h"
+#include "ExtCtrls.h"
 #include "OstrelTestForm.h"
 
 namespace {
@@ -217,6 +218,38 @@ TEST_F(OstrelForm, DestructionLeavesNoContextCurrentAndOtherFormsDrawingTheirOwn
   kept->Perform(WM_PAINT, 0, 0);
   ASSERT_TRUE(kept->HasRenderingContext());
   EXPECT_TRUE(Near(ReadPixel(kFormWidth / 2, kFormHeight / 2), kRed));
+}
+
+// A program may show several viewers. Destroying one that is not the main
+// form leaves the loop running; destroying the main form ends it with its
+// quit request (not by Terminate). Run ends for good, so in a child process.
+TEST_F(OstrelForm, OnlyTheMainViewersDestructionEndsRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TTestForm* main = nullptr;
+        Application->CreateForm(main);
+        auto* second = NewForm<TTestForm>(Application);
+        second->Show();
+        TTimer watchdog(nullptr);
+        watchdog.SetInterval(10000);
+        watchdog.OnTimer = [](TObject*) { std::_Exit(2); };
+        TTimer steps(nullptr);
+        steps.SetInterval(5);
+        int ticks = 0;
+        bool ranOn = false;
+        steps.OnTimer = [&](TObject*) {
+          ++ticks;
+          if (ticks == 2) delete second;
+          if (ticks == 20) {
+            ranOn = Application->MainForm() == main;
+            delete main;
+          }
+        };
+        Application->Run();
+        std::exit(ranOn && ticks >= 20 && !Application->Terminated() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // --- Lights under the model-view matrix the last frame left -------------------
