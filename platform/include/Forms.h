@@ -7,11 +7,17 @@
 // most-derived form. TForm::Create applies the form resource (ReadState).
 // The window is created on the first call of Handle(); creating it sends
 // WM_SIZE with the initial client size through WndProc, as Win32 does.
+//
+// A form exists only fully built: every form class stays abstract until
+// NewForm builds it, so `new TMyForm(...)` or a form on the stack does not
+// compile (the compiler names MadeByNewFormOrCreateForm as the reason). A
+// form class may not be final.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes.h"
@@ -101,6 +107,9 @@ class TForm : public TComponent {
   virtual void ReadState() {}
 
  private:
+  // Overridden by NewForm's wrapper only; see the header comment.
+  virtual void MadeByNewFormOrCreateForm() = 0;
+
   TFormResource FResource;
   std::string FCaption;
   HWND FHandle = nullptr;
@@ -108,11 +117,25 @@ class TForm : public TComponent {
   int FClientHeight = 0;
 };
 
-// Constructs a form and runs its creation chain. With an owner, the owner
-// destroys it; with none, the caller does.
+namespace forms_detail {
+// The form class T made concrete; only NewForm creates it.
+template <class T>
+class TBuiltForm final : public T {
+ public:
+  template <class... Args>
+  explicit TBuiltForm(Args&&... args) : T(std::forward<Args>(args)...) {}
+
+ private:
+  void MadeByNewFormOrCreateForm() override {}
+};
+}  // namespace forms_detail
+
+// Constructs a form (T's constructor gets the owner and args) and runs its
+// creation chain. With an owner, the owner destroys it; with none, the
+// caller does.
 template <class T, class... Args>
 T* NewForm(TComponent* AOwner, Args&&... args) {
-  T* form = new T(AOwner, std::forward<Args>(args)...);
+  T* form = new forms_detail::TBuiltForm<T>(AOwner, std::forward<Args>(args)...);
   try {
     form->Create();
   } catch (...) {
