@@ -614,6 +614,7 @@ TEST(PlatformEvents, EventsForWindowsThatAreGoneAreIgnored) {
 
 // ---- Run --------------------------------------------------------------------
 
+// Whatever its exit code, a quit request ends Run; the code goes nowhere.
 TEST(PlatformRun, PostQuitMessageEndsRunAndTheNextRunStartsAfresh) {
   ASSERT_EQ(Application->MainForm(), nullptr);
   ASSERT_FALSE(Application->Terminated());
@@ -623,10 +624,12 @@ TEST(PlatformRun, PostQuitMessageEndsRunAndTheNextRunStartsAfresh) {
     Application->Terminate();  // outlives this test, which has failed by then
   });
   int ticks = 0;
+  int exitCode = 0;
   TCountingTimer quitter(5, [&] {
-    if (++ticks % 3 == 0) PostQuitMessage(0);
+    if (++ticks % 3 == 0) PostQuitMessage(exitCode);
   });
-  for (int run = 1; run <= 2; ++run) {
+  for (int run = 1; run <= 3; ++run) {
+    exitCode = run == 1 ? 0 : run == 2 ? 7 : -1;
     Application->Run();
     ASSERT_FALSE(watchdogFired) << "run " << run << " did not end";
     EXPECT_GE(ticks, 3 * run);

@@ -39,6 +39,8 @@ BOOL IsWindowPresentable(HWND hWnd);
 // pixels of 4 bytes each (red, green, blue, alpha), row by row.
 void SetWindowIcon(HWND hWnd, int width, int height, const std::uint8_t* rgba);
 
-// Asks the running message loop to end with the given exit code; read by
-// TApplication::Run only.
+// Asks the running message loop to end: TApplication::Run returns once the
+// message being handled is done. As with the form library's application
+// object, nExitCode is not kept: the program's exit code is what its entry
+// returns.
 void PostQuitMessage(int nExitCode);
