@@ -293,6 +293,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Projection ----------------------------------------------------------------
 
+// SetClientSize in pixels, before the window exists (a viewer's constructor)
+// or after: the window, its drawable, ClientWidth and the viewport all get
+// that size, and keep it once the window is shown.
+class TSizedForm : public TTestForm {
+ public:
+  explicit TSizedForm(TComponent* AOwner) : TTestForm(AOwner) { SetClientSize(300, 200); }
+};
+
+TEST_F(OstrelForm, SetClientSizeBeforeOrAfterTheWindowExistsGivesThatManyPixels) {
+  struct TCase {
+    const char* when;
+    bool inConstructor;
+  };
+  for (const TCase& c : {TCase{"in the constructor", true}, TCase{"after construction", false}}) {
+    SCOPED_TRACE(c.when);
+    std::unique_ptr<TTestForm> form(c.inConstructor ? NewForm<TSizedForm>(nullptr) : NewForm<TTestForm>(nullptr));
+    if (!c.inConstructor) form->SetClientSize(300, 200);
+    form->Show();
+    for (int i = 0; i < 200 && (form->ClientWidth() != 300 || form->ClientHeight() != 200); ++i) {
+      Application->ProcessMessages();
+      SDL_Delay(1);
+    }
+    for (int i = 0; i < 5; ++i) Application->ProcessMessages();  // what showing it brings
+    EXPECT_EQ(form->ClientWidth(), 300);
+    EXPECT_EQ(form->ClientHeight(), 200);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(form->Handle()->Window, &w, &h);
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 200);
+    ASSERT_TRUE(form->HasRenderingContext());
+    EXPECT_EQ(CurrentViewport(), (Viewport{0, 0, 300, 200}));
+  }
+}
+
+
 struct SizeCase {
   const char* name;
   int width, height;

@@ -395,6 +395,37 @@ TEST(PlatformForm, WmSizeSetsTheClientSize) {
   }
 }
 
+// The window units that give a drawable of so many pixels, one axis at a
+// time: the window's present ratio of units to pixels, rounded.
+TEST(PlatformForm, ClientSizesInPixelsBecomeWindowUnitsByTheDrawablesRatio) {
+  struct Case {
+    int pixels, windowSize, drawableSize, units;
+  };
+  for (const Case& c : {Case{300, 640, 640, 300}, Case{300, 640, 1280, 150}, Case{301, 640, 1280, 151},
+                        Case{300, 2, 3, 200}, Case{300, 0, 0, 300}, Case{0, 640, 1280, 1},
+                        Case{2000000000, 2, 1, 1 << 30}}) {
+    EXPECT_EQ(backend::WindowUnits(c.pixels, c.windowSize, c.drawableSize), c.units)
+        << c.pixels << " px, window " << c.windowSize << ", drawable " << c.drawableSize;
+  }
+}
+
+// Before the window exists, SetClientSize is the size the window is made
+// at: the first WM_SIZE reports it.
+TEST(PlatformForm, SetClientSizeBeforeTheWindowIsTheSizeItIsCreatedAt) {
+  auto form = NewRecordingForm();
+  form->SetClientSize(300, 200);
+  EXPECT_EQ(form->ClientWidth(), 300);
+  EXPECT_EQ(form->ClientHeight(), 200);
+  form->Handle();
+  ASSERT_FALSE(form->Received.empty());
+  EXPECT_EQ(form->Received.front().Msg, WM_SIZE);
+  EXPECT_EQ(form->Received.front().LParam, MAKELPARAM(300, 200));
+  int w = 0, h = 0;
+  SDL_GetWindowSize(form->Handle()->Window, &w, &h);
+  EXPECT_EQ(w, 300);
+  EXPECT_EQ(h, 200);
+}
+
 TEST(PlatformForm, CloseHidesAFormThatIsNotTheMainForm) {
   auto form = NewRecordingForm();
   ASSERT_NE(Application->MainForm(), form.get());

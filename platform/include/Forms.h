@@ -68,10 +68,16 @@ class TForm : public TComponent {
   const std::string& Caption() const { return FCaption; }
   void SetCaption(const std::string& Value);
 
-  // The drawable area in pixels, as the last WM_SIZE reported it.
+  // The drawable area in pixels, as the last WM_SIZE reported it (before the
+  // window exists: the size it will be created at).
   int ClientWidth() const { return FClientWidth; }
   int ClientHeight() const { return FClientHeight; }
-  // Resizes the window's client area; WM_SIZE follows from the loop.
+  // Sizes the client area to Width x Height pixels, the unit of ClientWidth
+  // (on a high-density display the window is sized in the window system's
+  // units so that its drawable has that many pixels). Before the window
+  // exists it is created at that size; afterwards it is resized and WM_SIZE
+  // follows from the loop. Either way the size replaces the resource's:
+  // the outer frame is then only placed at the resource's position.
   void SetClientSize(int Width, int Height);
 
   const TFormResource& Resource() const { return FResource; }
@@ -115,6 +121,7 @@ class TForm : public TComponent {
   HWND FHandle = nullptr;
   int FClientWidth = 0;
   int FClientHeight = 0;
+  bool FClientSizeSet = false;  // by SetClientSize, before the window exists
 };
 
 namespace forms_detail {

@@ -28,6 +28,9 @@ struct HWND__ {
   // Whether the outer frame has been put where the resource says; done once,
   // when the window manager first reports the frame.
   bool FramePlaced = false;
+  // Whether the form has asked for a client size of its own, which then
+  // replaces the resource's outer size.
+  bool ClientSizeSet = false;
 };
 
 struct HGLRC__ {
@@ -38,15 +41,24 @@ struct HGLRC__ {
 namespace backend {
 
 // Creates the SDL window of a form (hidden, with OpenGL and the platform's
-// pixel format) at the resource's position and size. Throws
-// EPlatformUnavailable when no window can be made.
-HWND CreateFormWindow(TForm* form, const TFormResource& resource);
+// pixel format) at the resource's position with the given size in window
+// units. Throws EPlatformUnavailable when no window can be made.
+HWND CreateFormWindow(TForm* form, const TFormResource& resource, int width, int height);
 void DestroyFormWindow(HWND window);
 
 // Once the window manager has reported the window's frame, moves and sizes
 // the client area so that the outer frame has the resource's position and
-// size. Does nothing before that, or after it has been done once.
+// size (its position only, when the form has set its client size). Does
+// nothing before that, or after it has been done once.
 void PlaceFrame(HWND window);
+
+// The window size, in window units, whose drawable has the given size in
+// pixels, when the window now measures windowSize units over drawableSize
+// pixels (one axis; a size not yet known counts as one pixel a unit).
+int WindowUnits(int pixels, int windowSize, int drawableSize);
+
+// Resizes the window so that its drawable is width x height pixels.
+void SetDrawableSize(HWND window, int width, int height);
 
 // The form a window event is for; null for windows that are not ours.
 HWND FindWindow(Uint32 windowId);

@@ -42,14 +42,21 @@ TForm::~TForm() {
 void TForm::Create() {
   FCaption = FResource.Caption;
   KeyPreview = FResource.KeyPreview;
-  FClientWidth = FResource.Width;
-  FClientHeight = FResource.Height;
+  if (!FClientSizeSet) {
+    FClientWidth = FResource.Width;
+    FClientHeight = FResource.Height;
+  }
   ReadState();
 }
 
 HWND TForm::Handle() {
   if (!FHandle) {
-    FHandle = backend::CreateFormWindow(this, FResource);
+    const int width = FClientSizeSet ? FClientWidth : FResource.Width;
+    const int height = FClientSizeSet ? FClientHeight : FResource.Height;
+    FHandle = backend::CreateFormWindow(this, FResource, width, height);
+    FHandle->ClientSizeSet = FClientSizeSet;
+    // Created in window units; where those are not pixels, sized again.
+    if (FClientSizeSet) backend::SetDrawableSize(FHandle, width, height);
     SDL_SetWindowTitle(FHandle->Window, FCaption.c_str());
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(FHandle->Window, &w, &h);
@@ -65,9 +72,13 @@ void TForm::SetCaption(const std::string& Value) {
 }
 
 void TForm::SetClientSize(int Width, int Height) {
+  Width = std::max(1, Width);
+  Height = std::max(1, Height);
   if (FHandle) {
-    SDL_SetWindowSize(FHandle->Window, Width, Height);
+    FHandle->ClientSizeSet = true;
+    backend::SetDrawableSize(FHandle, Width, Height);
   } else {
+    FClientSizeSet = true;
     FClientWidth = Width;
     FClientHeight = Height;
   }

@@ -16,12 +16,12 @@ std::vector<HWND>& Windows() {
 
 namespace backend {
 
-HWND CreateFormWindow(TForm* form, const TFormResource& resource) {
+HWND CreateFormWindow(TForm* form, const TFormResource& resource, int width, int height) {
   if (!Application->Initialized())
     throw EPlatformUnavailable("a window was asked for before Application->Initialize()");
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   SDL_Window* window = SDL_CreateWindow(form->Caption().c_str(), resource.Left, resource.Top,
-                                        std::max(1, resource.Width), std::max(1, resource.Height), flags);
+                                        std::max(1, width), std::max(1, height), flags);
   if (!window) throw EPlatformUnavailable(std::string("cannot create an OpenGL window: ") + SDL_GetError());
   auto* handle = new HWND__;
   handle->Window = window;
@@ -45,8 +45,24 @@ void PlaceFrame(HWND window) {
   if ((top | left | bottom | right) == 0) return;
   window->FramePlaced = true;
   const TFormResource& r = window->Form->Resource();
-  SDL_SetWindowSize(window->Window, std::max(1, r.Width - left - right), std::max(1, r.Height - top - bottom));
+  if (!window->ClientSizeSet)
+    SDL_SetWindowSize(window->Window, std::max(1, r.Width - left - right), std::max(1, r.Height - top - bottom));
   SDL_SetWindowPosition(window->Window, r.Left + left, r.Top + top);
+}
+
+int WindowUnits(int pixels, int windowSize, int drawableSize) {
+  if (windowSize <= 0 || drawableSize <= 0) return std::max(1, pixels);
+  const long long units = (static_cast<long long>(pixels) * windowSize + drawableSize / 2) / drawableSize;
+  return static_cast<int>(std::clamp<long long>(units, 1, 1 << 30));
+}
+
+void SetDrawableSize(HWND window, int width, int height) {
+  int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
+  SDL_GetWindowSize(window->Window, &windowWidth, &windowHeight);
+  SDL_GL_GetDrawableSize(window->Window, &drawableWidth, &drawableHeight);
+  if (drawableWidth == width && drawableHeight == height) return;
+  SDL_SetWindowSize(window->Window, WindowUnits(width, windowWidth, drawableWidth),
+                    WindowUnits(height, windowHeight, drawableHeight));
 }
 
 HWND FindWindow(Uint32 windowId) {
