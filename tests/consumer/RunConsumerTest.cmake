@@ -1,7 +1,9 @@
-# Installs the project from BUILD_DIR into a fresh prefix, builds the
-# consumer against it with find_package(Ostrel) and runs it headless.
-# LINK_FLAGS (may be empty) go to the consumer's link.
-foreach(var BUILD_DIR SOURCE_DIR WORK_DIR)
+# Builds the consumer three ways and runs each headless: against the project
+# installed from BUILD_DIR into a fresh prefix (find_package with
+# CMAKE_PREFIX_PATH), against the build tree itself (find_package with
+# Ostrel_DIR), and with the installed pkg-config file. LINK_FLAGS (may be
+# empty) go to the consumer's link.
+foreach(var BUILD_DIR SOURCE_DIR WORK_DIR CXX LIBDIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} not given")
   endif()
@@ -14,11 +16,35 @@ function(run)
   endif()
 endfunction()
 
+# build_with_cmake NAME CMAKE-ARGS...: configures, builds and runs the
+# consumer in WORK_DIR/NAME.
+function(build_with_cmake name)
+  run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/${name} ${ARGN} "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
+  run(${CMAKE_COMMAND} --build ${WORK_DIR}/${name})
+  run(${WORK_DIR}/${name}/consumer)
+endfunction()
+
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -DCMAKE_PREFIX_PATH=${prefix}
-    "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 set(ENV{SDL_VIDEODRIVER} offscreen)
-run(${WORK_DIR}/build/consumer)
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+message(STATUS "find_package from the installed prefix")
+build_with_cmake(installed -DCMAKE_PREFIX_PATH=${prefix})
+
+message(STATUS "find_package from the build tree")
+build_with_cmake(build-tree -DOstrel_DIR=${BUILD_DIR})
+
+message(STATUS "pkg-config from the installed prefix")
+find_program(PKG_CONFIG pkg-config REQUIRED)
+set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
+execute_process(COMMAND ${PKG_CONFIG} --cflags --libs ostrel OUTPUT_VARIABLE flags RESULT_VARIABLE rc
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "pkg-config --cflags --libs ostrel failed (${rc})")
+endif()
+separate_arguments(flags UNIX_COMMAND "${flags}")
+separate_arguments(link_flags UNIX_COMMAND "${LINK_FLAGS}")
+file(MAKE_DIRECTORY ${WORK_DIR}/pkg-config)
+run(${CXX} -std=c++20 ${SOURCE_DIR}/main.cpp -o ${WORK_DIR}/pkg-config/consumer ${flags} ${link_flags})
+run(${WORK_DIR}/pkg-config/consumer)
