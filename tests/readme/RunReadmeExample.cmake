@@ -1,0 +1,83 @@
+# Builds the README's own example as it stands: every fenced block after a
+# "<!-- readme-example: FILE -->" line is written to FILE, the project is
+# installed from BUILD_DIR into a fresh prefix, the example is configured
+# with CMAKE_PREFIX_PATH set to it, built, and run headless for a moment.
+# The program blocks in its message loop; SIGTERM is the session's quit
+# request, so it must then end by itself with exit code 0.
+cmake_minimum_required(VERSION 3.20)
+foreach(var README BUILD_DIR WORK_DIR)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "${var} not given")
+  endif()
+endforeach()
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+set(source ${WORK_DIR}/src)
+file(MAKE_DIRECTORY ${source})
+
+file(READ ${README} text)
+set(marker "<!-- readme-example: ")
+set(files "")
+while(TRUE)
+  string(FIND "${text}" "${marker}" at)
+  if(at EQUAL -1)
+    break()
+  endif()
+  string(LENGTH "${marker}" length)
+  math(EXPR at "${at} + ${length}")
+  string(SUBSTRING "${text}" ${at} -1 text)
+  string(FIND "${text}" " -->" end)
+  string(SUBSTRING "${text}" 0 ${end} name)
+  # The block starts on the line after the opening fence ...
+  string(FIND "${text}" "```" fence)
+  string(SUBSTRING "${text}" ${fence} -1 text)
+  string(FIND "${text}" "\n" eol)
+  math(EXPR eol "${eol} + 1")
+  string(SUBSTRING "${text}" ${eol} -1 text)
+  # ... and ends before the closing one.
+  string(FIND "${text}" "\n```" close)
+  if(close EQUAL -1)
+    message(FATAL_ERROR "the README's block ${name} has no closing fence")
+  endif()
+  math(EXPR close "${close} + 1")
+  string(SUBSTRING "${text}" 0 ${close} block)
+  string(SUBSTRING "${text}" ${close} -1 text)
+  file(WRITE ${source}/${name} "${block}")
+  list(APPEND files ${name})
+endwhile()
+message(STATUS "README example files: ${files}")
+foreach(required main.cpp CMakeLists.txt)
+  if(NOT required IN_LIST files)
+    message(FATAL_ERROR "the README has no example block marked ${required}")
+  endif()
+endforeach()
+
+set(prefix ${WORK_DIR}/prefix)
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+run(${CMAKE_COMMAND} -S ${source} -B ${WORK_DIR}/build -DCMAKE_PREFIX_PATH=${prefix}
+    "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+
+find_program(TIMEOUT timeout REQUIRED)
+set(ENV{SDL_VIDEODRIVER} offscreen)
+execute_process(COMMAND ${TIMEOUT} --preserve-status -s TERM -k 10 2 ${WORK_DIR}/build/my-viewer
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "my-viewer ended with ${rc} after SIGTERM, expected 0")
+endif()
+
+# Without a display it says so and fails, as the demo does.
+unset(ENV{SDL_VIDEODRIVER})
+unset(ENV{DISPLAY})
+unset(ENV{WAYLAND_DISPLAY})
+execute_process(COMMAND ${WORK_DIR}/build/my-viewer RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "^my-viewer: no display")
+  message(FATAL_ERROR "without a display my-viewer ended with ${rc} and said '${err}'")
+endif()
