@@ -1,9 +1,10 @@
-# Builds the consumer three ways and runs each headless: against the project
+# Builds the consumer three ways and runs each headless, then builds the
+# installed example sources. The consumer is built against the project
 # installed from BUILD_DIR into a fresh prefix (find_package with
 # CMAKE_PREFIX_PATH), against the build tree itself (find_package with
 # Ostrel_DIR), and with the installed pkg-config file. LINK_FLAGS (may be
 # empty) go to the consumer's link.
-foreach(var BUILD_DIR SOURCE_DIR WORK_DIR CXX LIBDIR)
+foreach(var BUILD_DIR SOURCE_DIR WORK_DIR CXX LIBDIR DATAROOTDIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} not given")
   endif()
@@ -48,3 +49,9 @@ separate_arguments(link_flags UNIX_COMMAND "${LINK_FLAGS}")
 file(MAKE_DIRECTORY ${WORK_DIR}/pkg-config)
 run(${CXX} -std=c++20 ${SOURCE_DIR}/main.cpp -o ${WORK_DIR}/pkg-config/consumer ${flags} ${link_flags})
 run(${WORK_DIR}/pkg-config/consumer)
+
+message(STATUS "the installed example sources build against the installed prefix")
+set(example ${prefix}/${DATAROOTDIR}/doc/ostrel/examples/twin-viewers)
+run(${CMAKE_COMMAND} -S ${example} -B ${WORK_DIR}/twin-viewers -DCMAKE_PREFIX_PATH=${prefix}
+    "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/twin-viewers)
