@@ -4,7 +4,7 @@
 # CMAKE_PREFIX_PATH), against the build tree itself (find_package with
 # Ostrel_DIR), and with the installed pkg-config file. LINK_FLAGS (may be
 # empty) go to the consumer's link.
-foreach(var BUILD_DIR SOURCE_DIR WORK_DIR CXX LIBDIR DATAROOTDIR)
+foreach(var BUILD_DIR SOURCE_DIR WORK_DIR CXX LIBDIR EXAMPLES_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} not given")
   endif()
@@ -51,7 +51,7 @@ run(${CXX} -std=c++20 ${SOURCE_DIR}/main.cpp -o ${WORK_DIR}/pkg-config/consumer 
 run(${WORK_DIR}/pkg-config/consumer)
 
 message(STATUS "the installed example sources build against the installed prefix")
-set(example ${prefix}/${DATAROOTDIR}/doc/ostrel/examples/twin-viewers)
+set(example ${prefix}/${EXAMPLES_DIR}/twin-viewers)
 run(${CMAKE_COMMAND} -S ${example} -B ${WORK_DIR}/twin-viewers -DCMAKE_PREFIX_PATH=${prefix}
     "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/twin-viewers)
