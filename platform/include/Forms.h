@@ -201,11 +201,11 @@ class TApplication : public TComponent {
   // object down does); called by the destructor, also callable earlier.
   void DestroyForms();
 
-  // For the backend.
+ private:
+  friend struct TApplicationBookkeeping;  // the message loop's side
   void PostQuit();
   void FormDestroyed(TForm* form);
 
- private:
   bool FInitialized = false;
   bool FTerminated = false;
   bool FQuitPosted = false;

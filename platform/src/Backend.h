@@ -38,6 +38,13 @@ struct HGLRC__ {
   SDL_Window* Window = nullptr;  // the window it was created for
 };
 
+// What the loop and the windows tell the application object: a quit
+// request was posted (it ends Run), a form is being destroyed.
+struct TApplicationBookkeeping {
+  static void PostQuit() { Application->PostQuit(); }
+  static void FormDestroyed(TForm* form) { Application->FormDestroyed(form); }
+};
+
 namespace backend {
 
 // Creates the SDL window of a form (hidden, with OpenGL and the platform's

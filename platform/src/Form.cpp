@@ -34,7 +34,7 @@ TForm::TForm(TComponent* AOwner, TFormResource Resource)
 TForm::~TForm() {
   auto& released = Released();
   released.erase(std::remove(released.begin(), released.end(), this), released.end());
-  Application->FormDestroyed(this);
+  TApplicationBookkeeping::FormDestroyed(this);
   if (FHandle) backend::DestroyFormWindow(FHandle);
   FHandle = nullptr;
 }

@@ -136,5 +136,5 @@ void SetWindowIcon(HWND hWnd, int width, int height, const std::uint8_t* rgba) {
 }
 
 void PostQuitMessage(int /*nExitCode*/) {
-  Application->PostQuit();
+  TApplicationBookkeeping::PostQuit();
 }
