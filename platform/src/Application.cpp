@@ -81,6 +81,8 @@ void HandleEvent(const SDL_Event& e) {
     Application->Terminate();
     return;
   }
+  // Open message boxes take their own events first.
+  if (backend::DispatchToBoxes(e)) return;
   backend::DispatchEvent(e);
 }
 

@@ -116,6 +116,16 @@ class THandlerScope {
   THandlerScope& operator=(const THandlerScope&) = delete;
 };
 
+// Offers an event to the open message boxes before the forms get it; true
+// when it was for a box (or must not reach a form) and is handled.
+bool DispatchToBoxes(const SDL_Event& event);
+
+// Destroys a window the platform made. On Wayland with libdecor the window's
+// frame is released first (see WaylandFrames.cpp); when that cannot be done
+// safely the window is only hidden and false is returned: the caller keeps
+// it (and may reuse it).
+bool DestroySdlWindow(SDL_Window* window);
+
 // Whether SDL runs on a driver with no display (offscreen, dummy): one that
 // tests ask for, on which no window or box is seen.
 bool HeadlessDriver();

@@ -1,12 +1,11 @@
-// Modal message boxes. SDL shows the box (on X11 it draws it in a child
-// process) from a helper thread, while the user-interface thread runs the
-// nested loop that keeps the forms painting and the timers ticking.
-#include <atomic>
+// Modal message boxes: the platform's own box window (MessageBoxWindow.cpp)
+// with its nested loop on the user-interface thread, or the text on stderr
+// where no box can be seen (no display, or the box cannot be made).
 #include <cstdio>
-#include <thread>
 
 #include "Backend.h"
 #include "Dialogs.h"
+#include "MessageBoxWindow.h"
 
 namespace {
 
@@ -24,37 +23,18 @@ bool CanShowBoxes() {
   return Application->Initialized() && SDL_GetCurrentVideoDriver() && !backend::HeadlessDriver();
 }
 
-Uint32 BoxFlags(UINT type) {
-  switch (type & 0xF0) {
-    case MB_ICONERROR: return SDL_MESSAGEBOX_ERROR;
-    case MB_ICONWARNING: return SDL_MESSAGEBOX_WARNING;
-    default: return SDL_MESSAGEBOX_INFORMATION;
-  }
-}
-
-int ShowNativeBox(const TMessageBoxRequest& r) {
+int ShowBox(const TMessageBoxRequest& r) {
   if (!CanShowBoxes()) {
     WriteToStderr(r);
     return IDOK;
   }
-  const SDL_MessageBoxButtonData button{
-      SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
-  const SDL_MessageBoxData data{BoxFlags(r.Type), r.Owner ? r.Owner->Window : nullptr, r.Caption.c_str(),
-                                r.Text.c_str(), 1, &button, nullptr};
-  std::atomic<bool> done{false};
-  int status = -1;
-  std::thread box([&] {
-    int pressed = 0;
-    status = SDL_ShowMessageBox(&data, &pressed);
-    done = true;
-    SDL_Event wake{};
-    wake.type = SDL_USEREVENT;
-    SDL_PushEvent(&wake);
-  });
-  RunModalLoop([&] { return done.load(); });
-  box.join();
-  if (status != 0) WriteToStderr(r);
-  return IDOK;
+  try {
+    return backend::ShowBoxWindow(r);
+  } catch (const backend::EBoxUnavailable& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    WriteToStderr(r);
+    return IDOK;
+  }
 }
 
 }  // namespace
@@ -68,7 +48,7 @@ TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler) {
 int MessageBox(HWND hWnd, const std::string& Text, const std::string& Caption, UINT uType) {
   const TMessageBoxRequest request{hWnd, Text, Caption, uType};
   if (Handler()) return Handler()(request);
-  return ShowNativeBox(request);
+  return ShowBox(request);
 }
 
 void ShowMessage(const std::string& Msg) { MessageBox(nullptr, Msg, Application->Title, MB_OK); }

@@ -34,7 +34,8 @@ HWND CreateFormWindow(TForm* form, const TFormResource& resource, int width, int
 void DestroyFormWindow(HWND window) {
   auto& windows = Windows();
   windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
-  SDL_DestroyWindow(window->Window);
+  // A window that cannot be destroyed safely stays hidden until exit.
+  backend::DestroySdlWindow(window->Window);
   delete window;
 }
 

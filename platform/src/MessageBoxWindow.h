@@ -1,0 +1,41 @@
+// The platform's own message box: a top-level SDL window with a software
+// renderer, drawn on the user-interface thread. Its text is set in DejaVu
+// Sans through SDL2_ttf; the icon is drawn by code; one OK button has the
+// keyboard focus. Enter, Space, Escape, a click on OK and the window's
+// close button close it.
+#pragma once
+
+#include <SDL.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "Dialogs.h"
+
+namespace backend {
+
+// The box could not be made: no font, no window or no renderer.
+class EBoxUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Shows the box and runs its nested loop until the box is closed or the
+// application is terminated (a quit request). Returns IDOK. An exception
+// from a handler called by the nested loop closes the box and propagates.
+// Throws EBoxUnavailable, before anything is shown, when the box cannot be
+// made; the caller then writes the text to stderr.
+int ShowBoxWindow(const TMessageBoxRequest& request);
+
+// The SDL window id of the newest open box, 0 when none is open.
+Uint32 OpenBoxWindowId();
+
+// The middle of the newest open box's OK button, in window coordinates
+// (where a click on it lands); (0, 0) when no box is open.
+SDL_Point OpenBoxButtonCentre();
+
+// Where DejaVu Sans is, through fontconfig or at its Debian path; empty
+// when neither has it.
+std::string BoxFontPath();
+
+}  // namespace backend
