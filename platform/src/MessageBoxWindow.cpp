@@ -262,8 +262,12 @@ TBoxWindow::TBoxWindow(const TMessageBoxRequest& request) : FRequest(request), F
     int ox = 0, oy = 0, ow = 0, oh = 0;
     SDL_GetWindowPosition(owner, &ox, &oy);
     SDL_GetWindowSize(owner, &ow, &oh);
-    x = ox + (ow - FLayout.Width) / 2;
-    y = oy + (oh - FLayout.Height) / 2;
+    // The window manager puts the box's frame where asked; the box's frame
+    // is taken to be like its owner's, so both are centred.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(owner, &top, &left, &bottom, &right) != 0) top = left = 0;
+    x = ox - left + (ow - FLayout.Width) / 2;
+    y = oy - top + (oh - FLayout.Height) / 2;
   }
   if (!SpareWindows().empty()) {
     FWindow = SpareWindows().back();
@@ -510,7 +514,8 @@ bool DispatchToBoxes(const SDL_Event& event) {
   // A box window kept for reuse gets nothing.
   for (SDL_Window* spare : SpareWindows())
     if (SDL_GetWindowID(spare) == id) return true;
-  if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) return DropStaleKey(event);
+  // Keys for a form's window may be stale ones from closing a box.
+  if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && FindWindow(id)) return DropStaleKey(event);
   // Window managers that do not keep a modal box above its owner (openbox)
   // let a click give the owner the focus: the box comes back to the front.
   if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED &&

@@ -4,7 +4,7 @@
 # restores it to the form's frame; a maximise or restore made by the window
 # manager (a double click on the title bar) counts like one made by Enter;
 # F1 opens the about box, under which the scene keeps turning and the demo
-# takes no keys; once the box is closed Escape ends the program with exit
+# takes no input; once the box is closed Escape ends the program with exit
 # code 0, and so do the window's close button and Alt+F4.
 #
 #   test_window_keys.sh PATH-TO-ostrel-demo
@@ -141,20 +141,23 @@ expect_demo_turning() {
   done
 }
 
-# Escape, with the focus on the demo's window, does not close the demo while
-# the box is open, nor once the box is closed. Openbox will not activate the
-# owner of a modal box, so the focus is put there directly.
-check_escape_ignored_under_box() {
-  e2e_key_past_wm "$window" Escape
-  expect_demo_turning "Escape under the about box"
-  e2e_is_viewable "$about_box" || e2e_fail "Escape to the demo's window closed the about box"
-  e2e_log "Escape to the demo's window is ignored while the about box is open"
+# Input to the demo's window while the box is open is dropped: a click
+# there (which would stop the spin) lets the scene turn on, and the box,
+# raised again when its owner takes the focus, gets the focus back.
+check_click_ignored_under_box() {
+  local x y w h
+  read -r x y w h <<<"$(e2e_client_geometry "$window")"
+  e2e_click_screen $(( x + 20 )) $(( y + h / 2 )) 1
+  e2e_wait_until "$CHANGE_SECONDS" "the about box to take the focus back" e2e_has_focus "$about_box"
+  expect_demo_turning "a click on the demo's window under the about box"
+  e2e_is_viewable "$about_box" || e2e_fail "a click on the demo's window closed the about box"
+  e2e_log "a click on the demo's window is ignored while the about box is open"
 }
 
 check_box_closes_then_escape_quits() {
   e2e_key "$about_box" Return
   e2e_wait_window_gone "$about_box" "$CHANGE_SECONDS"
-  expect_demo_turning "closing the about box (after an Escape under it)"
+  expect_demo_turning "closing the about box (after a click under it)"
   e2e_key "$window" Escape
   expect_exit_code_0 "Escape after the about box"
 }
@@ -185,7 +188,7 @@ check_enter_toggles
 check_window_manager_commands
 check_about_box_opens
 check_scene_turns_under_box
-check_escape_ignored_under_box
+check_click_ignored_under_box
 check_box_closes_then_escape_quits
 
 check_close_button_quits
