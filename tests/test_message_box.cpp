@@ -421,7 +421,7 @@ TEST(MessageBoxWindow, AnExceptionUnderItClosesItAndReachesTheCaller) {
   }
   thrower.Timer->SetEnabled(false);
   ExpectBoxGone(run, "the exception");
-  EXPECT_FALSE(backend::InModalLoop());
+  EXPECT_FALSE(backend::Modal());
 }
 
 TEST(MessageBoxWindow, TheFormsContextDrawsUnderAndAfterIt) {
