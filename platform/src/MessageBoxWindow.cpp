@@ -247,7 +247,10 @@ class TBoxWindow {
 
 TBoxWindow::TBoxWindow(const TMessageBoxRequest& request) : FRequest(request), FLines(SplitLines(request.Text)) {
   if (!FTtf.Ok) throw EBoxUnavailable(std::string("cannot start SDL2_ttf: ") + TTF_GetError());
-  FFontPath = FindFont();
+  // Looked up once: fontconfig reads its whole configuration to answer.
+  static std::string fontPath;
+  if (fontPath.empty()) fontPath = FindFont();
+  FFontPath = fontPath;
   if (FFontPath.empty()) throw EBoxUnavailable("DejaVu Sans not found (install fonts-dejavu-core)");
 
   HGLRC context = wglGetCurrentContext();
