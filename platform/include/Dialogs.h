@@ -4,7 +4,6 @@
 // shown (no display), its text goes to stderr instead.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "Messages.h"
@@ -22,21 +21,3 @@ void ShowMessage(const std::string& Msg);
 // A box owned by hWnd (may be null) with the given text, title and flags.
 // Returns the button that closed it (IDOK).
 int MessageBox(HWND hWnd, const std::string& Text, const std::string& Caption, UINT uType);
-
-// What a box was asked to show.
-struct TMessageBoxRequest {
-  HWND Owner = nullptr;
-  std::string Text;
-  std::string Caption;
-  UINT Type = 0;
-};
-
-// The seam tests use: a handler that replaces showing the box. An empty
-// handler restores the real one. Returns the previous handler.
-using TMessageBoxHandler = std::function<int(const TMessageBoxRequest&)>;
-TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler);
-
-// The nested loop of a modal box: dispatches window events and timer ticks
-// until Done() answers true, dropping keyboard and pointer input to the
-// forms. Also for handlers that stand in for a box and want its loop.
-void RunModalLoop(const std::function<bool()>& Done);

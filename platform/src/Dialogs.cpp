@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Backend.h"
-#include "Dialogs.h"
+#include "MessageBoxSeam.h"
 #include "MessageBoxWindow.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "Dialogs.h"
+#include "MessageBoxSeam.h"
 
 namespace backend {
 

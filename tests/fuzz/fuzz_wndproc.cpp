@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Dialogs.h"
+#include "MessageBoxSeam.h"
 #include "Forms.h"
 #include "FuzzInput.h"
 #include "Unit1.h"
