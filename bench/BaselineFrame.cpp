@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <SDL.h>
 
 #include <array>
 
@@ -72,12 +73,12 @@ void SetupBaselineState(int width, int height) {
   glEnable(GL_AUTO_NORMAL);
 }
 
-void DrawBaselineFrame(SDL_Window* window, const TBaselineCamera& camera) {
+void DrawBaselineScene(const TBaselineCamera& camera) {
   glClearColor(0, 0, kBackgroundBlue, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
   gluLookAt(0, 0, 10, 0, 0, 0, 0, 1, 0);
-  glTranslatef(0, 0, 0);
+  glTranslatef(camera.X, camera.Y, 0);
   glRotatef(camera.Phi, 0, 1, 0);
   glRotatef(camera.Theta, 1, 0, 0);
   glEnable(GL_TEXTURE_2D);
@@ -125,5 +126,9 @@ void DrawBaselineFrame(SDL_Window* window, const TBaselineCamera& camera) {
 
   glDisable(GL_TEXTURE_2D);
   glFlush();
+}
+
+void DrawBaselineFrame(SDL_Window* window, const TBaselineCamera& camera) {
+  DrawBaselineScene(camera);
   SDL_GL_SwapWindow(window);
 }

@@ -9,13 +9,17 @@
 // room, no axes, no pan), in the same order and with the same arguments.
 #pragma once
 
-#include <SDL.h>
+struct SDL_Window;
 
-// The camera angles of a frame, in degrees: turn about the vertical axis,
-// then about the horizontal one, as the demo's committed plus drag angles.
+// The camera of a frame: the angles in degrees, turn about the vertical
+// axis, then about the horizontal one, as the demo's committed plus drag
+// angles; and the pan in scene units, as the demo's committed plus drag
+// pan (none unless set).
 struct TBaselineCamera {
   float Phi = 0;
   float Theta = 0;
+  float X = 0;
+  float Y = 0;
 };
 
 // The GL state that the demo form's construction leaves in its context at a
@@ -24,6 +28,10 @@ struct TBaselineCamera {
 // (fog off) and automatic normals. Call once with the context current.
 void SetupBaselineState(int width, int height);
 
-// One frame: clear, camera, the two arches and the surface, flush and swap
-// the window's buffers. The context of window must be current.
+// One frame's drawing: clear, camera, the two arches and the surface, and
+// the flush; the caller presents it.
+void DrawBaselineScene(const TBaselineCamera& camera);
+
+// One frame: DrawBaselineScene, then the swap of the window's buffers. The
+// context of window must be current.
 void DrawBaselineFrame(SDL_Window* window, const TBaselineCamera& camera);
