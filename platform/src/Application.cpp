@@ -17,6 +17,7 @@
 #include "Backend.h"
 #include "EventQueue.h"
 #include "TimerSchedule.h"
+#include "X11Errors.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 
@@ -129,6 +130,8 @@ void TApplication::Initialize() {
   // complaints) before settling on its offscreen one.
   if (!IsSet("SDL_VIDEODRIVER") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"))
     throw EPlatformUnavailable(kNoDisplay);
+  // Before SDL starts, so that SDL's X error handler ends in it.
+  backend::InstallX11ErrorFilter();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
     throw EPlatformUnavailable(std::string("cannot open a display: ") + SDL_GetError());
   if (backend::HeadlessDriver() && !DriverWasAskedFor(SDL_GetCurrentVideoDriver())) {

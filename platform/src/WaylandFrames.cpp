@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "Backend.h"
+#include "X11Errors.h"
 
 // Only the Wayland part of the window-system information is read: without
 // the X11 part, SDL_syswm.h leaves out the X11 headers, whose macros clash
@@ -100,6 +101,8 @@ namespace backend {
 
 bool DestroySdlWindow(SDL_Window* window) {
   if (!window) return true;
+  // A late wake-up that SDL sent to it is no error (X11Errors.cpp).
+  NoteDestroyedWindow(window);
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "wayland") != 0 || SdlReleasesFramesItself()) {
     SDL_DestroyWindow(window);
