@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Backend.h"
+#include "LoopSupport.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 
@@ -365,14 +366,8 @@ TEST(DemoKeys, KeyboardEventsReachTheHandlerByTheirKeyNotTheirCharacter) {
     const auto form = StartDemo();
     KeyState expected = ReadState(*form);
     const int frames = form->frames;
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.windowID = SDL_GetWindowID(form->Handle()->Window);
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.scancode = c.scancode;
-    event.key.keysym.sym = c.keycode;
-    event.key.keysym.mod = c.mods;
-    backend::DispatchEvent(event);
+    backend::DispatchEvent(KeyEvent(SDL_GetWindowID(form->Handle()->Window), c.keycode, c.scancode, SDL_KEYDOWN,
+                                    c.mods));
     c.change(expected);
     ExpectState(ReadState(*form), expected);
     EXPECT_EQ(form->frames - frames, c.frames);

@@ -11,17 +11,9 @@
 #include <vector>
 
 #include "EventQueue.h"
+#include "LoopSupport.h"
 
 namespace {
-
-SDL_Event Window(Uint32 id, SDL_WindowEventID what, Sint32 data = 0) {
-  SDL_Event e{};
-  e.window.type = SDL_WINDOWEVENT;
-  e.window.windowID = id;
-  e.window.event = static_cast<Uint8>(what);
-  e.window.data1 = data;
-  return e;
-}
 
 // One token of the notation: a letter, a window number, and after ':' a
 // value (x for moves, width for sizes).
@@ -51,10 +43,10 @@ SDL_Event Parse(const std::string& token) {
       e.key.type = SDL_KEYDOWN;
       e.key.windowID = id;
       return e;
-    case 'S': return Window(id, SDL_WINDOWEVENT_SIZE_CHANGED, value);
-    case 'E': return Window(id, SDL_WINDOWEVENT_EXPOSED);
-    case 'F': return Window(id, SDL_WINDOWEVENT_FOCUS_GAINED);
-    case 'X': return Window(id, SDL_WINDOWEVENT_MOVED);
+    case 'S': return WindowEvent(id, SDL_WINDOWEVENT_SIZE_CHANGED, value);
+    case 'E': return WindowEvent(id, SDL_WINDOWEVENT_EXPOSED);
+    case 'F': return WindowEvent(id, SDL_WINDOWEVENT_FOCUS_GAINED);
+    case 'X': return WindowEvent(id, SDL_WINDOWEVENT_MOVED);
     default: ADD_FAILURE() << "unknown token " << token; return e;
   }
 }

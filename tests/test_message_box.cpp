@@ -20,6 +20,7 @@
 #include "Forms.h"
 #include "MessageBoxWindow.h"
 #include "OstrelTestForm.h"
+#include "LoopSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -142,48 +143,11 @@ struct TRealBoxes {
   TRealBoxes& operator=(const TRealBoxes&) = delete;
 };
 
-// A timer of its own (no owner).
-struct TTickTimer {
-  TTickTimer(unsigned interval, std::function<void()> onTick) {
-    Timer->SetInterval(interval);
-    Timer->OnTimer = [this, onTick = std::move(onTick)](TObject*) {
-      ++Ticks;
-      onTick();
-    };
-  }
-  std::unique_ptr<TTimer> Timer = std::make_unique<TTimer>(nullptr);
-  int Ticks = 0;
-};
-
 SDL_Event Key(Uint32 id, SDL_Keycode sym, SDL_Scancode scancode, Uint32 type = SDL_KEYDOWN) {
-  SDL_Event e{};
-  e.key.type = type;
-  e.key.windowID = id;
-  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = sym;
-  e.key.keysym.scancode = scancode;
-  return e;
+  return KeyEvent(id, sym, scancode, type);
 }
 
-SDL_Event WindowEvent(Uint32 id, SDL_WindowEventID event) {
-  SDL_Event e{};
-  e.window.type = SDL_WINDOWEVENT;
-  e.window.windowID = id;
-  e.window.event = static_cast<Uint8>(event);
-  return e;
-}
-
-SDL_Event Button(Uint32 id, Uint32 type, SDL_Point at) {
-  SDL_Event e{};
-  e.button.type = type;
-  e.button.windowID = id;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.button.clicks = 1;
-  e.button.x = at.x;
-  e.button.y = at.y;
-  return e;
-}
+SDL_Event Button(Uint32 id, Uint32 type, SDL_Point at) { return LeftButtonEvent(id, type, at.x, at.y); }
 
 void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
 
@@ -208,7 +172,7 @@ TBoxRun ShowDriven(const std::function<void(TBoxRun&, int tick)>& drive, HWND ow
   const TRealBoxes real;
   TBoxRun run;
   const auto end = Clock::now() + std::chrono::milliseconds(kLimitMs);
-  TTickTimer driver(5, [&] {
+  TCountingTimer driver(5, [&] {
     const Uint32 id = backend::OpenBoxWindowId();
     if (id == 0) return;
     if (run.Id == 0) {
@@ -320,7 +284,7 @@ TEST(MessageBoxWindow, ItIsSizedToItsText) {
 }
 
 TEST(MessageBoxWindow, TimersTickBehindIt) {
-  TTickTimer behind(5, [] {});
+  TCountingTimer behind(5, [] {});
   int ticksAtOpen = -1;
   const TBoxRun run = ShowDriven([&](TBoxRun& r, int) {
     if (ticksAtOpen < 0) ticksAtOpen = behind.Ticks;
@@ -406,7 +370,7 @@ TEST(MessageBoxWindow, StaleKeysAfterItClosesDoNotReachTheOwner) {
 TEST(MessageBoxWindow, AnExceptionUnderItClosesItAndReachesTheCaller) {
   TBoxRun run;
   bool thrown = false;
-  TTickTimer thrower(5, [&] {
+  TCountingTimer thrower(5, [&] {
     if (backend::OpenBoxWindowId() == 0 || thrown) return;
     run.Id = backend::OpenBoxWindowId();
     thrown = true;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Backend.h"
+#include "LoopSupport.h"
 #include "OstrelTestForm.h"
 
 namespace {
@@ -281,8 +282,6 @@ TEST_P(Texturing, IsOnOnlyInsideTheSceneAndWithoutATextureChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Switch, Texturing,
                          ::testing::Values(TexturingCase{"On", true}, TexturingCase{"Off", false}), CaseName());
 
-// --- Fog ---------------------------------------------------------------------------------------
-
 // A window nobody can see gets no frames, but its camera goes on changing;
 // the message that brings it back draws the picture as it is then.
 TEST(UnseenWindow, DrawsNothingWhileMinimisedOrHiddenAndTheSpinGoesOn) {
@@ -296,11 +295,7 @@ TEST(UnseenWindow, DrawsNothingWhileMinimisedOrHiddenAndTheSpinGoesOn) {
       {"hidden, then shown", SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
   };
   const auto send = [](TOstrel& form, SDL_WindowEventID what) {
-    SDL_Event e{};
-    e.window.type = SDL_WINDOWEVENT;
-    e.window.windowID = SDL_GetWindowID(form.Handle()->Window);
-    e.window.event = static_cast<Uint8>(what);
-    backend::DispatchEvent(e);
+    backend::DispatchEvent(WindowEvent(SDL_GetWindowID(form.Handle()->Window), what));
   };
   for (const Case& c : cases) {
     auto form = MakeForm();
@@ -319,6 +314,8 @@ TEST(UnseenWindow, DrawsNothingWhileMinimisedOrHiddenAndTheSpinGoesOn) {
     EXPECT_TRUE(Near(ReadPixel(1, 1), {0, 255, 0})) << c.What << ": drawn again";
   }
 }
+
+// --- Fog ---------------------------------------------------------------------------------------
 
 TEST(Fog, MglaReadsAndWritesTheContextsFogSwitchAndRedraws) {
   auto form = MakeForm();

@@ -16,6 +16,7 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "LoopSupport.h"
 #include "TestSupport.h"
 #include "TimerSchedule.h"
 
@@ -25,30 +26,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kLimit = 3s;
-
-// Drives the loop until done() answers true or the limit passes; returns
-// done().
-bool PumpUntil(const std::function<bool()>& done, Clock::duration limit = kLimit) {
-  const auto end = Clock::now() + limit;
-  while (!done() && Clock::now() < end) {
-    Application->ProcessMessages();
-    SDL_Delay(1);
-  }
-  return done();
-}
-
-// A timer of its own (no owner) that counts its ticks.
-struct TCountingTimer {
-  explicit TCountingTimer(unsigned interval, std::function<void()> onTick = {}) {
-    Timer->SetInterval(interval);
-    Timer->OnTimer = [this, onTick = std::move(onTick)](TObject*) {
-      ++Ticks;
-      if (onTick) onTick();
-    };
-  }
-  std::unique_ptr<TTimer> Timer = std::make_unique<TTimer>(nullptr);
-  int Ticks = 0;
-};
 
 // A form whose window procedure records every message it gets.
 class TRecordingForm : public TForm {
@@ -318,23 +295,7 @@ struct PushedEvent {
   bool Input;  // dropped while a modal box is up
 };
 
-SDL_Event WindowEvent(Uint32 id, SDL_WindowEventID event) {
-  SDL_Event e{};
-  e.window.type = SDL_WINDOWEVENT;
-  e.window.windowID = id;
-  e.window.event = static_cast<Uint8>(event);
-  return e;
-}
-
-SDL_Event KeyDown(Uint32 id) {
-  SDL_Event e{};
-  e.key.type = SDL_KEYDOWN;
-  e.key.windowID = id;
-  e.key.state = SDL_PRESSED;
-  e.key.keysym.scancode = SDL_SCANCODE_A;
-  e.key.keysym.sym = SDLK_a;
-  return e;
-}
+SDL_Event KeyDown(Uint32 id) { return KeyEvent(id, SDLK_a, SDL_SCANCODE_A); }
 
 SDL_Event MouseMotion(Uint32 id) {
   SDL_Event e{};
@@ -345,15 +306,7 @@ SDL_Event MouseMotion(Uint32 id) {
   return e;
 }
 
-SDL_Event LeftButtonDown(Uint32 id) {
-  SDL_Event e{};
-  e.button.type = SDL_MOUSEBUTTONDOWN;
-  e.button.windowID = id;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = SDL_PRESSED;
-  e.button.clicks = 1;
-  return e;
-}
+SDL_Event LeftButtonDown(Uint32 id) { return LeftButtonEvent(id, SDL_MOUSEBUTTONDOWN); }
 
 SDL_Event WheelNotch(Uint32 id) {
   SDL_Event e{};
