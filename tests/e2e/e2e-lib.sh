@@ -479,30 +479,6 @@ e2e_key() {
   xdotool key --clearmodifiers "$@"
 }
 
-# One attempt: true when WINDOW has the input focus, else puts it there
-# directly (XSetInputFocus), past the window manager.
-e2e_try_give_focus() {
-  e2e_has_focus "$1" && return 0
-  xdotool windowfocus "$1" 2>/dev/null || true
-  return 1
-}
-
-# e2e_give_focus WINDOW: like e2e_focus, for a window the window manager
-# will not activate: the owner of an open modal box, for one, whose
-# activation openbox passes on to the box.
-e2e_give_focus() {
-  e2e_wait_until 5 "window $1 to take the input focus" e2e_try_give_focus "$1"
-}
-
-# e2e_key_past_wm WINDOW KEY...: like e2e_key, with the focus given by
-# e2e_give_focus.
-e2e_key_past_wm() {
-  local window=$1
-  shift
-  e2e_give_focus "$window"
-  xdotool key --clearmodifiers "$@"
-}
-
 # e2e_mouse_move WINDOW X Y: moves the pointer to X,Y in WINDOW's client area.
 e2e_mouse_move() { xdotool mousemove --window "$1" "$2" "$3"; }
 
@@ -540,6 +516,16 @@ e2e_drag() {
 
 # ---------------------------------------------------------------------------
 # Screenshots
+
+# e2e_click_beside_box WINDOW BOX SECONDS: a left click inside WINDOW near
+# its left edge, beside a box centred over it; openbox gives WINDOW the focus
+# and the box, raised again, must take it back within SECONDS.
+e2e_click_beside_box() {
+  local x y w h
+  read -r x y w h <<<"$(e2e_client_geometry "$1")"
+  e2e_click_screen $(( x + 20 )) $(( y + h / 2 )) 1
+  e2e_wait_until "$3" "the box to take the focus back" e2e_has_focus "$2"
+}
 
 # e2e_screenshot WINDOW NAME: saves WINDOW's client area as NAME.png in the
 # scratch directory and prints the file's path.

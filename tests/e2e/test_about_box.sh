@@ -88,11 +88,7 @@ check_box_picture() {
 # A click on the demo's window under the box: openbox gives the demo the
 # focus, the box takes it back, and the click does not stop the spin.
 check_click_on_demo_under_box() {
-  local x y w h
-  read -r x y w h <<<"$(e2e_client_geometry "$window")"
-  # Left of the box, inside the demo's window.
-  e2e_click_screen $(( x + 20 )) $(( y + h / 2 )) 1
-  e2e_wait_until "$CHANGE_SECONDS" "the about box to take the focus back" e2e_has_focus "$about_box"
+  e2e_click_beside_box "$window" "$about_box" "$CHANGE_SECONDS"
   expect_demo_turning "a click on the demo's window under the box"
   e2e_is_viewable "$about_box" || e2e_fail "the click on the demo's window closed the box"
 }

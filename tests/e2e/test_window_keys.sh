@@ -145,10 +145,7 @@ expect_demo_turning() {
 # there (which would stop the spin) lets the scene turn on, and the box,
 # raised again when its owner takes the focus, gets the focus back.
 check_click_ignored_under_box() {
-  local x y w h
-  read -r x y w h <<<"$(e2e_client_geometry "$window")"
-  e2e_click_screen $(( x + 20 )) $(( y + h / 2 )) 1
-  e2e_wait_until "$CHANGE_SECONDS" "the about box to take the focus back" e2e_has_focus "$about_box"
+  e2e_click_beside_box "$window" "$about_box" "$CHANGE_SECONDS"
   expect_demo_turning "a click on the demo's window under the about box"
   e2e_is_viewable "$about_box" || e2e_fail "a click on the demo's window closed the about box"
   e2e_log "a click on the demo's window is ignored while the about box is open"
