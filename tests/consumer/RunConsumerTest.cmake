@@ -4,18 +4,8 @@
 # CMAKE_PREFIX_PATH), against the build tree itself (find_package with
 # Ostrel_DIR), and with the installed pkg-config file. LINK_FLAGS (may be
 # empty) go to the consumer's link.
-foreach(var BUILD_DIR SOURCE_DIR WORK_DIR CXX LIBDIR EXAMPLES_DIR)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "${var} not given")
-  endif()
-endforeach()
-
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "failed (${rc}): ${ARGN}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../ScriptSteps.cmake)
+require(BUILD_DIR SOURCE_DIR WORK_DIR CXX LIBDIR EXAMPLES_DIR)
 
 # build_with_cmake NAME CMAKE-ARGS...: configures, builds and runs the
 # consumer in WORK_DIR/NAME.

@@ -5,18 +5,8 @@
 # The program blocks in its message loop; SIGTERM is the session's quit
 # request, so it must then end by itself with exit code 0.
 cmake_minimum_required(VERSION 3.20)
-foreach(var README BUILD_DIR WORK_DIR)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "${var} not given")
-  endif()
-endforeach()
-
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "failed (${rc}): ${ARGN}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../ScriptSteps.cmake)
+require(README BUILD_DIR WORK_DIR)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(source ${WORK_DIR}/src)
