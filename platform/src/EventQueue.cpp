@@ -66,36 +66,38 @@ void TEventQueue::MarkForPaint(Uint32 windowId) {
 
 // One walk from the newest event back: an event is dropped when a later one
 // of its run stands for it. What a run may not cross is any input event,
-// so the order of input is never changed.
+// so the order of input is never changed. The walk only marks; the kept
+// events then close up in place, so a flood costs no allocation per round.
 void TEventQueue::Collapse() {
   // The window of the next input event when that event is a move; 0 when
   // the next input is anything else.
   Uint32 laterMoveWindow = 0;
   // Windows with a size change later in the current run.
-  std::vector<Uint32> laterSizeWindows;
-  std::vector<Uint32> exposed;
+  FLaterSizeWindows.clear();
+  FExposed.clear();
+  FDropped.assign(FEvents.size(), false);
 
-  std::deque<SDL_Event> kept;
-  for (auto it = FEvents.rbegin(); it != FEvents.rend(); ++it) {
-    const SDL_Event& e = *it;
+  for (std::size_t i = FEvents.size(); i-- > 0;) {
+    const SDL_Event& e = FEvents[i];
     if (e.type == SDL_MOUSEMOTION) {
-      const bool superseded = laterMoveWindow != 0 && laterMoveWindow == e.motion.windowID;
+      FDropped[i] = laterMoveWindow != 0 && laterMoveWindow == e.motion.windowID;
       laterMoveWindow = e.motion.windowID;
-      if (superseded) continue;
     } else if (IsWindowEvent(e, SDL_WINDOWEVENT_EXPOSED)) {
-      exposed.push_back(e.window.windowID);
-      continue;
+      FExposed.push_back(e.window.windowID);
+      FDropped[i] = true;
     } else if (IsWindowEvent(e, SDL_WINDOWEVENT_SIZE_CHANGED)) {
       const Uint32 id = e.window.windowID;
-      if (std::find(laterSizeWindows.begin(), laterSizeWindows.end(), id) != laterSizeWindows.end()) continue;
-      laterSizeWindows.push_back(id);
+      FDropped[i] = std::find(FLaterSizeWindows.begin(), FLaterSizeWindows.end(), id) != FLaterSizeWindows.end();
+      if (!FDropped[i]) FLaterSizeWindows.push_back(id);
     } else if (IsInputEvent(e)) {
       laterMoveWindow = 0;
-      laterSizeWindows.clear();
+      FLaterSizeWindows.clear();
     }
-    kept.push_front(e);
   }
-  FEvents.swap(kept);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < FEvents.size(); ++i)
+    if (!FDropped[i]) FEvents[kept++] = FEvents[i];
+  FEvents.resize(kept);
   // Collected newest first; the window that asked first is painted first.
-  for (auto it = exposed.rbegin(); it != exposed.rend(); ++it) MarkForPaint(*it);
+  for (auto it = FExposed.rbegin(); it != FExposed.rend(); ++it) MarkForPaint(*it);
 }

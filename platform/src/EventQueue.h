@@ -49,6 +49,10 @@ class TEventQueue {
 
   std::deque<SDL_Event> FEvents;
   std::vector<Uint32> FPaints;  // in the order the windows first asked
+  // Collapse's working space, kept between rounds.
+  std::vector<bool> FDropped;
+  std::vector<Uint32> FLaterSizeWindows;
+  std::vector<Uint32> FExposed;
 };
 
 // Whether an event is user input that ends a run of moves or size changes.
