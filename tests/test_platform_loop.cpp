@@ -286,6 +286,31 @@ TEST(PlatformMessageBox, TheNestedLoopKeepsTimersTicking) {
   }
 }
 
+TEST(PlatformMessageBox, AQuitRequestPostedUnderTheBoxEndsIt) {
+  // As the desktop platform's boxes do: the quit request closes the box and
+  // stays posted for Run. One posted before the box opened does not.
+  struct Case {
+    const char* What;
+    bool PostBefore;
+    bool PostUnder;
+    bool EndsEarly;
+  };
+  const Case cases[] = {
+      {"posted under the box", false, true, true},
+      {"posted before the box opened", true, false, false},
+  };
+  for (const Case& c : cases) {
+    if (c.PostBefore) PostQuitMessage(0);
+    TCountingTimer poster(5, [&] {
+      if (c.PostUnder) PostQuitMessage(0);
+    });
+    TCountingTimer yardstick(5);
+    constexpr int kTicksToEnd = 20;
+    RunModalLoop([&] { return yardstick.Ticks >= kTicksToEnd; });
+    EXPECT_EQ(yardstick.Ticks < kTicksToEnd, c.EndsEarly) << c.What;
+  }
+}
+
 // ---- Pushed SDL events ------------------------------------------------------
 
 struct PushedEvent {

@@ -205,10 +205,12 @@ class TApplication : public TComponent {
   friend struct TApplicationBookkeeping;  // the message loop's side
   void PostQuit();
   void FormDestroyed(TForm* form);
+  unsigned QuitsPosted() const { return FQuitsPosted; }
 
   bool FInitialized = false;
   bool FTerminated = false;
   bool FQuitPosted = false;
+  unsigned FQuitsPosted = 0;  // ever, so a modal loop sees one posted under it
   TForm* FMainForm = nullptr;
 };
 

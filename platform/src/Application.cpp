@@ -194,6 +194,7 @@ void TApplication::FormDestroyed(TForm* form) {
 
 void TApplication::PostQuit() {
   FQuitPosted = true;
+  ++FQuitsPosted;
   if (gWakeEvent != 0 && gWakeEvent != static_cast<Uint32>(-1)) {
     SDL_Event wake{};
     wake.type = gWakeEvent;

@@ -39,10 +39,12 @@ struct HGLRC__ {
 };
 
 // What the loop and the windows tell the application object: a quit
-// request was posted (it ends Run), a form is being destroyed.
+// request was posted (it ends Run and any modal loop under it), a form is
+// being destroyed.
 struct TApplicationBookkeeping {
   static void PostQuit() { Application->PostQuit(); }
   static void FormDestroyed(TForm* form) { Application->FormDestroyed(form); }
+  static unsigned QuitsPosted() { return Application->QuitsPosted(); }
 };
 
 namespace backend {

@@ -55,7 +55,11 @@ void ShowMessage(const std::string& Msg) { MessageBox(nullptr, Msg, Application-
 
 void RunModalLoop(const std::function<bool()>& Done) {
   const backend::TModalScope modal;
-  // A quit request ends the box with the application.
-  const auto ended = [&] { return Application->Terminated() || Done(); };
+  // The end of the application ends the box too: Terminate, or a quit
+  // request posted while it is open, which Run then still sees.
+  const unsigned quits = TApplicationBookkeeping::QuitsPosted();
+  const auto ended = [&] {
+    return Application->Terminated() || TApplicationBookkeeping::QuitsPosted() != quits || Done();
+  };
   while (!ended()) backend::PumpOnce(true, ended);
 }

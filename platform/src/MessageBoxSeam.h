@@ -21,7 +21,8 @@ using TMessageBoxHandler = std::function<int(const TMessageBoxRequest&)>;
 TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler);
 
 // The nested loop of a modal box: dispatches window events and timer ticks
-// until Done() answers true or the application is terminated, dropping
+// until Done() answers true, the application is terminated, or a quit
+// request is posted (which then ends Run as well), dropping
 // keyboard and pointer input to the forms. Also for handlers that stand in
 // for a box and want its loop.
 void RunModalLoop(const std::function<bool()>& Done);
