@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -22,6 +23,7 @@
 
 #include "Backend.h"
 #include "Dialogs.h"
+#include "EdgeParameters.h"
 #include "OpenFields.h"
 #include "TestSupport.h"
 #include "Unit1.h"
@@ -284,20 +286,15 @@ class TStorm {
   bool TickNow() { return OneIn(40); }
 
  private:
-  // 0, +-1, the 16-bit edges, the high word alone, full 32- and 64-bit
-  // patterns, and values that mean something to the message.
+  // An edge value, a full 32- or 64-bit pattern, or a value that means
+  // something to the message.
   std::uintptr_t Parameter(UINT msg, bool wParam) {
-    switch (Below(12)) {
-      case 0: return 0;
-      case 1: return 1;
-      case 2: return std::uintptr_t(-1);
-      case 3: return 0x7FFF;
-      case 4: return 0x8000;
-      case 5: return 0xFFFF;
-      case 6: return 0xFFFF0000u;
-      case 7: return 0x80000000u;
-      case 8: return std::uint32_t(FRandom());
-      case 9: return std::uintptr_t(FRandom());
+    constexpr unsigned kEdges = std::size(kEdgeParameters);
+    const unsigned pick = unsigned(Below(kEdges + 4));
+    if (pick < kEdges) return kEdgeParameters[pick];
+    switch (pick - kEdges) {
+      case 0: return std::uint32_t(FRandom());
+      case 1: return std::uintptr_t(FRandom());
       default: return wParam ? MeaningfulWParam(msg) : MeaningfulLParam(msg);
     }
   }

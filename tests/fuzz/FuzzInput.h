@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
+
+#include "../EdgeParameters.h"
 
 // A fuzzer's input read front to back; once exhausted it reads as zeros,
 // so every input, however short, is a valid sequence.
@@ -39,21 +42,16 @@ class TFuzzInput {
   std::size_t FOffset = 0;
 };
 
-// A message parameter: one byte picks 0, +-1, a 16-bit edge, the high word
-// alone or the top bit, or says that a raw 16-, 32- or 64-bit pattern follows.
+// A message parameter: one byte picks one of the edge values, or says that a
+// raw 16-, 32- or 64-bit pattern follows.
 inline std::uintptr_t ReadParameter(TFuzzInput& in) {
-  switch (in.Byte() % 12) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2: return std::uintptr_t(-1);
-    case 3: return 0x7FFF;
-    case 4: return 0x8000;
-    case 5: return 0xFFFF;
-    case 6: return 0xFFFF0000u;
-    case 7: return 0x80000000u;
-    case 8:
-    case 9: return in.Read<std::uint16_t>();
-    case 10: return in.Read<std::uint32_t>();
+  constexpr unsigned kEdges = std::size(kEdgeParameters);
+  const unsigned pick = in.Byte() % (kEdges + 4);
+  if (pick < kEdges) return kEdgeParameters[pick];
+  switch (pick - kEdges) {
+    case 0:
+    case 1: return in.Read<std::uint16_t>();
+    case 2: return in.Read<std::uint32_t>();
     default: return std::uintptr_t(in.Read<std::uint64_t>());
   }
 }
