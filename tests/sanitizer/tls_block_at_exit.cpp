@@ -55,9 +55,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto module_data = reinterpret_cast<char* (*)()>(dlsym(module, "TlsModuleData"));
+  if (!module_data) {
+    std::fprintf(stderr, "tls_block_at_exit: %s has no TlsModuleData\n", argv[1]);
+    return 2;
+  }
   // Reachable from a global until exit: the blocks are no leak.
   static auto& kept = *new std::vector<void*>;
-  kept.reserve(200000);
   for (int attempt = 0; attempt < 64; ++attempt) {
     std::promise<char*> touched;
     std::thread([&touched, module_data] {
