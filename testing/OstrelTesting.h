@@ -102,7 +102,7 @@ namespace ostrel_testing_detail {
 // which clears Form when it is destroyed.
 struct TViewerState {
   TOstrel* Form = nullptr;
-  std::string Name;         // its caption when it was created
+  std::string Name;         // its resource's caption
   std::string NotCreated;   // why no viewer was made (empty once one was)
   std::string Action;       // the call running now
   std::string DestroyedBy;  // the call under which the viewer was destroyed
@@ -174,7 +174,7 @@ class TTestViewer {
   // Wheel notches at (X, Y): positive away from the user, negative towards.
   TTestResult Wheel(int X, int Y, int Notches);
   // A key pressed and let go, as a virtual-key code ('A', '7', VK_ESCAPE,
-  // VK_F1, VK_OEM_PLUS, VK_NUMPAD4, ...), with the modifiers in Shift
+  // VK_F1, VK_OEM_PLUS, VK_NUMPAD0 + 4, ...), with the modifiers in Shift
   // (ssShift, ssCtrl, ssAlt), which are pressed before it and let go after.
   TTestResult Key(WORD VirtualKey, TShiftState Shift = {});
   // Sizes the client area as the window manager would, and waits for the

@@ -24,7 +24,7 @@ std::uint64_t gNow = 0;
 std::uint64_t TestNow() { return gNow; }
 backend::TClock gPreviousClock = nullptr;
 
-std::vector<TRecordedBox>& Boxes() {
+std::vector<TRecordedBox>& RecordedBoxes() {
   static std::vector<TRecordedBox> boxes;
   return boxes;
 }
@@ -129,9 +129,9 @@ TViewerHost::TViewerHost() {
   gPreviousClock = backend::SetClock(&TestNow);
   FOwnsClock = true;
   if (Offscreen()) {
-    Boxes().clear();
+    RecordedBoxes().clear();
     gPreviousBoxHandler = SetMessageBoxHandler([](const TMessageBoxRequest& request) {
-      Boxes().push_back({request.Caption, request.Text, request.Type});
+      RecordedBoxes().push_back({request.Caption, request.Text, request.Type});
       return IDOK;
     });
     FRecordsBoxes = true;
@@ -173,8 +173,8 @@ TTestResult TViewerHost::Advance(unsigned Milliseconds) {
   return TTestResult::Pass();
 }
 
-const std::vector<TRecordedBox>& TViewerHost::Boxes() const { return ::Boxes(); }
-void TViewerHost::ClearBoxes() { ::Boxes().clear(); }
+const std::vector<TRecordedBox>& TViewerHost::Boxes() const { return RecordedBoxes(); }
+void TViewerHost::ClearBoxes() { RecordedBoxes().clear(); }
 
 TTestViewer TViewerHost::NotCreated(std::string Why) {
   auto state = std::make_shared<ostrel_testing_detail::TViewerState>();
@@ -185,7 +185,8 @@ TTestViewer TViewerHost::NotCreated(std::string Why) {
 TTestViewer TViewerHost::Adopt(std::shared_ptr<ostrel_testing_detail::TViewerState> State, TOstrel* Form,
                                int Width, int Height) {
   State->Form = Form;
-  State->Name = Form->Caption();
+  // The designer's caption: a viewer's own caption may change as it runs.
+  State->Name = Form->Resource().Caption.empty() ? Form->Caption() : Form->Resource().Caption;
   Form->Show();
   Settle();
   if (State->Form && (Form->ClientWidth() != Width || Form->ClientHeight() != Height)) {
@@ -426,7 +427,8 @@ TFrameResult TTestViewer::Capture() {
   }
   frame.Image = FState->Form->CaptureFrame();
   if (frame.Image.Empty())
-    frame.Result = TTestResult::Fail("Capture: " + Quoted(FState->Name) + " has no rendering context, so no frame");
+    frame.Result = TTestResult::Fail("Capture: " + Quoted(FState->Name) +
+                                    " drew no frame (it has no rendering context, or it is minimised)");
   End();
   return frame;
 }
