@@ -309,8 +309,9 @@ TEST(TestingKitHandles, SayWhyThereIsNoViewer) {
 TEST(TestingKitHandles, AViewerReleasedByATimerIsGoneAfterTheAdvance) {
   TViewerHost host;
   TTestViewer view = host.Create<TScriptViewer>(50, 50);
-  TScriptViewer* form = view.As<TScriptViewer>();
-  TCountingTimer timer(100, [form] { form->Release(); });
+  TCountingTimer timer(100, [&view] {
+    if (view.Alive()) view.Form()->Release();
+  });
   timer.Timer->SetEnabled(true);
   OSTREL_ASSERT_OK(view.Advance(250));
   timer.Timer->SetEnabled(false);
@@ -363,9 +364,9 @@ TEST_F(Baselines, AFrameWithinTheToleranceMatches) {
 }
 
 TEST_F(Baselines, ADifferenceFailsNamingTheThreeFilesItWrote) {
-  WriteBaseline(Image(40, 30, 100));
-  TOstrelImage frame = Image(40, 30, 100);
-  frame.Pixel(3, 4)[1] = 100 + 3;  // beyond the tolerance, and 1 of 1200 pixels is more than 0.1 %
+  WriteBaseline(Image(20, 20, 100));
+  TOstrelImage frame = Image(20, 20, 100);
+  frame.Pixel(3, 4)[1] = 100 + 3;  // beyond the tolerance, and 1 of 400 pixels is more than 0.1 %
   const TTestResult r = CompareWithBaseline(frame, "frame", options);
   ASSERT_FALSE(r.Passed);
   for (const char* suffix : {".actual.png", ".baseline.png", ".diff.png"}) {
@@ -373,7 +374,7 @@ TEST_F(Baselines, ADifferenceFailsNamingTheThreeFilesItWrote) {
     EXPECT_NE(r.Message.find((root / "out" / (std::string("frame") + suffix)).string()), std::string::npos)
         << r.Message;
   }
-  EXPECT_NE(r.Message.find("1 of 1200 pixels"), std::string::npos) << r.Message;
+  EXPECT_NE(r.Message.find("1 of 400 pixels"), std::string::npos) << r.Message;
   // The diff marks that pixel red, the others grey.
   const TPngReadResult diff = ReadPngFile((root / "out" / "frame.diff.png").string());
   ASSERT_TRUE(diff.Ok());
