@@ -170,7 +170,7 @@ TTestResult CompareWithBaseline(const TOstrelImage& Image, const std::string& Na
     output.Write(".baseline.png", read.Image);
     output.Write(".diff.png", d.Picture);
     char numbers[160];
-    std::snprintf(numbers, sizeof numbers, "%llu of %llu pixels (%.4f %%) differ by more than %d, at most %d; allowed %.4f %%",
+    std::snprintf(numbers, sizeof numbers, "%llu of %llu pixels (%.4f %%) differ by more than %d (by up to %d); allowed %.4f %%",
                   static_cast<unsigned long long>(d.Differing), static_cast<unsigned long long>(d.Total), share * 100,
                   Options.Tolerance, d.LargestChannelDifference, Options.MaxDifferingShare * 100);
     const std::string problem = otherSize ? "the frame is " + Size(Image) + ", the baseline " + baseline.string() +
