@@ -13,7 +13,11 @@
 #
 # ostrel_viewer_test_environment(VAR BASELINES dir [OUTPUT dir] [NAME name])
 #   Sets VAR to that environment as a list, for tests registered otherwise
-#   (gtest_discover_tests(... PROPERTIES ENVIRONMENT "${VAR}")).
+#   (set_tests_properties(... PROPERTIES ENVIRONMENT "${VAR}")).
+#   gtest_discover_tests takes one variable in a property, not a list: give
+#   it ENVIRONMENT OSTREL_BASELINE_DIR=dir alone. The kit's host then sets
+#   the driver variables itself when it starts the application, and a
+#   failed comparison writes to ostrel-test-output/ in the test's folder.
 
 function(ostrel_viewer_test_environment var)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "BASELINES;OUTPUT;NAME" "")
