@@ -130,7 +130,8 @@ TTestResult CompareWithBaseline(const TOstrelImage& Image, const std::string& Na
     return TTestResult::Fail(what + "the frame is empty or malformed (" + Size(Image) + ", " +
                              std::to_string(Image.Channels) + " channels)");
 
-  const std::string baselineDir = Options.BaselineDir.empty() ? Environment("OSTREL_BASELINE_DIR") : Options.BaselineDir;
+  const std::string baselineDir =
+      Options.BaselineDir.empty() ? Environment("OSTREL_BASELINE_DIR") : Options.BaselineDir;
   if (baselineDir.empty())
     return TTestResult::Fail(what + "no baseline folder: set OSTREL_BASELINE_DIR (ostrel_add_viewer_test does) "
                                     "or TCompareOptions::BaselineDir");
@@ -170,7 +171,8 @@ TTestResult CompareWithBaseline(const TOstrelImage& Image, const std::string& Na
     output.Write(".baseline.png", read.Image);
     output.Write(".diff.png", d.Picture);
     char numbers[160];
-    std::snprintf(numbers, sizeof numbers, "%llu of %llu pixels (%.4f %%) differ by more than %d (by up to %d); allowed %.4f %%",
+    std::snprintf(numbers, sizeof numbers,
+                  "%llu of %llu pixels (%.4f %%) differ by more than %d (by up to %d); allowed %.4f %%",
                   static_cast<unsigned long long>(d.Differing), static_cast<unsigned long long>(d.Total), share * 100,
                   Options.Tolerance, d.LargestChannelDifference, Options.MaxDifferingShare * 100);
     const std::string problem = otherSize ? "the frame is " + Size(Image) + ", the baseline " + baseline.string() +

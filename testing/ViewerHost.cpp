@@ -208,7 +208,8 @@ TTestResult TTestViewer::Status() const {
     const std::string when =
         FState->DestroyedBy.empty() ? "after its last call" : "during " + FState->DestroyedBy;
     return TTestResult::Fail(Quoted(FState->Name) + " was destroyed " + when +
-                             " (released, closed by a key or its close button, or its host ended) and takes no more calls");
+                             " (released, closed by a key or its close button, or its host ended)"
+                             " and takes no more calls");
   }
   return TTestResult::Pass();
 }
