@@ -3,6 +3,7 @@
 // as SDL events for a viewer's window, pumped through the platform's loop.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -119,6 +120,15 @@ TViewerHost::TViewerHost() {
     } catch (const std::exception& E) {
       FStatus = TTestResult::Fail(std::string("the application could not start: ") + E.what());
       return;
+    }
+  }
+  if (Requested("OSTREL_TEST_DISPLAY")) {
+    static bool said = false;  // once a process
+    if (!said) {
+      const char* driver = SDL_GetCurrentVideoDriver();
+      std::fprintf(stderr, "ostrel-testing: OSTREL_TEST_DISPLAY=1: viewers on the %s display, boxes shown\n",
+                   driver ? driver : "(no)");
+      said = true;
     }
   }
   gHost = this;
