@@ -271,7 +271,6 @@ TEST_F(TestingKit, CloseIsTheCloseButtonsMessage) {
 }
 
 TEST(TestingKitHandles, SayWhyThereIsNoViewer) {
-  TViewerHost host;
   struct Case {
     const char* What;
     std::function<TTestResult(TTestViewer&)> Call;
@@ -284,6 +283,11 @@ TEST(TestingKitHandles, SayWhyThereIsNoViewer) {
       {"MatchesBaseline", [](TTestViewer& v) { return v.MatchesBaseline("x"); }},
   };
   TTestViewer never;
+  TTestViewer orphan = [] {
+    TViewerHost ended;
+    return ended.Create<TScriptViewer>(50, 50);
+  }();
+  TViewerHost host;
   TTestViewer broken = host.Create<TBrokenViewer>(50, 50);
   TTestViewer released = host.Create<TScriptViewer>(50, 50, true);
   OSTREL_ASSERT_OK(released.Key(VK_ESCAPE));  // the viewer's own doing: the call passes
@@ -293,6 +297,7 @@ TEST(TestingKitHandles, SayWhyThereIsNoViewer) {
     const char* Says;
   };
   const Handle handles[] = {{&never, "not made by TViewerHost::Create"},
+                            {&orphan, "\"Skrypt\" was destroyed after its last call"},
                             {&broken, "creating the viewer failed: no scene file"},
                             {&released, "\"Skrypt\" was destroyed during Key(27)"}};
   for (const Handle& h : handles) {
