@@ -70,7 +70,14 @@ const Script kScripts[] = {
      }},
     {"demo-fog", [](TTestViewer& v) { return v.Key('M'); }},
     {"demo-room", [](TTestViewer& v) { return v.Key('N'); }},
-    {"demo-texturing", [](TTestViewer& v) { return v.Key('T'); }},
+    {"demo-antialiased", [](TTestViewer& v) { return v.Key('A'); }},
+    // Twenty steps of 1 % up: ambient 0.5.
+    {"demo-ambient-up",
+     [](TTestViewer& v) {
+       for (int i = 0; i < 20; ++i)
+         if (TTestResult r = v.Key(VK_OEM_PLUS); !r) return r;
+       return TTestResult::Pass();
+     }},
     {"demo-light-0", [](TTestViewer& v) { return v.Key('0'); }},
     {"demo-lights-1-4-off",
      [](TTestViewer& v) { return Steps({[&] { return v.Key('1'); }, [&] { return v.Key('4'); }}); }},
