@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "Dialogs.h"
+#include "OstrelCaptions.h"
 #include "SysUtils.h"
 
 namespace {

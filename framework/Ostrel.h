@@ -114,10 +114,3 @@ class TOstrel : public TForm {
 bool SetupPixelFormat(HDC DeviceContext);
 void SetupProjection(TOstrel& Form);
 std::int8_t Sign(double x);
-
-// The status texts, as pure functions of the values they show.
-std::string AmbientCaption(float intensity);
-std::string CameraCaption(float r, float phi, float theta, float x, float y);
-std::string SpeedCaption(float speedPhi, float speedTheta);
-// A TColor channel (0 red, 1 green, 2 blue) as a float in [0, 1].
-float ColorChannel(TColor color, int channel);
