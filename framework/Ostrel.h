@@ -8,7 +8,13 @@
 // Messages handled by WndProc, after the inherited window procedure:
 //   WM_SIZE, WM_SIZING    projection, then a frame
 //   WM_PAINT              a frame
-//   WM_KEYDOWN            Enter: maximise / restore; Escape: close; F1: about
+//   WM_KEYDOWN            Enter: maximise / restore; Escape: close; F1: about;
+//                         while ViewKeys is on, Ctrl+S: snapshot to the
+//                         pictures folder; Ctrl+C: the view's text to the
+//                         clipboard; Ctrl+V: the clipboard's view applied;
+//                         Home: the start view (Ctrl alone, or no modifier)
+//   WM_DROPFILES          while ViewKeys is on: the view stored in a
+//                         dropped snapshot applied
 //   WM_SYSCOMMAND         SC_MAXIMIZE / SC_RESTORE (low four bits cleared)
 //                         record the window as maximised or not
 //   pointer messages      the mouse camera, while ObslugaMyszy is on:
@@ -18,12 +24,36 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Classes.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "OstrelImage.h"
 #include "Wgl.h"
+
+// A view: what the camera shows. Distance R, angles Phi and Theta (degrees),
+// pan X and Y, as the camera caption reads them.
+struct TOstrelView {
+  float R = 10;
+  float Phi = 0;
+  float Theta = 0;
+  float X = 0;
+  float Y = 0;
+
+  // One line, the same in every locale, that reads back to the same floats
+  // bit for bit: "ostrel-view/1 r=10 phi=350 theta=0 x=0 y=0", each number
+  // the shortest decimal text of its float.
+  std::string ToText() const;
+  // Reads a view's text: fields in any order, separated by any blanks;
+  // unknown key=value fields are skipped. A text of another version, a
+  // missing or repeated field, a value that is not a finite number or does
+  // not fit a float is refused: false, View untouched and Reason telling why
+  // (Polish, as the caption shows it).
+  static bool FromText(std::string_view Text, TOstrelView& View, std::string& Reason);
+
+  bool operator==(const TOstrelView&) const = default;
+};
 
 class TOstrel : public TForm {
  public:
@@ -36,6 +66,9 @@ class TOstrel : public TForm {
   // Construction: window and device context, pixel format, rendering
   // context made current, projection and lighting, caption.
   void Create() override;
+  // Once the whole creation chain has run: the view it left is the start
+  // view.
+  void AfterConstruction() override;
 
   // Published properties.
   bool ObslugaMyszy() const { return FObslugaMyszy; }
@@ -73,6 +106,25 @@ class TOstrel : public TForm {
   void ShowCameraInCaption();
   void RotationTimerTick(TObject* Sender);
 
+  // The view: committed values plus any drag in progress, each sum rounded
+  // to a float as the camera caption reads it (angles not wrapped).
+  TOstrelView View() const;
+  // The committed values take the view, drags become 0, a free rotation
+  // stops and one frame is drawn; with ShowInfo the caption shows the camera.
+  void ApplyView(const TOstrelView& Value);
+  // The view Home returns to: the one the form had when its construction
+  // ended, unless set since.
+  TOstrelView StartView() const { return FStartView; }
+  void SetStartView(const TOstrelView& Value) { FStartView = Value; }
+  void ResetView() { ApplyView(FStartView); }
+
+  // Writes CaptureFrame() to Path as a PNG with the text chunks Software
+  // ("Ostrel " and the version) and ostrel-view (View().ToText()); an
+  // existing Path is replaced. Written to a temporary file in the same
+  // folder and moved into place: a failure leaves no file. False on
+  // failure, with Reason (Polish) when given.
+  bool SaveSnapshot(const std::string& Path, std::string* Reason = nullptr);
+
   // Whether this form's rendering context is current, making it current if
   // another form's is. False while there is none (before construction has
   // made it, or when making it failed): drawing then does nothing.
@@ -89,6 +141,7 @@ class TOstrel : public TForm {
 
   bool ShowInfo = false;  // status texts in the window caption
   bool ShowAxes = false;  // coordinate axes in every frame
+  bool ViewKeys = true;   // Ctrl+S, Ctrl+C, Ctrl+V, Home and dropped files
 
  protected:
   HDC FDeviceContext = nullptr;
@@ -111,8 +164,23 @@ class TOstrel : public TForm {
   bool FNieruchomyPokoj = false;
   TColor FNieruchomyPokoj_Kolor = 0;
   bool FTeksturowanie = false;
+  TOstrelView FStartView;
 
  private:
+  // The view keys and drops, and the caption notices they give.
+  bool ViewKey(WPARAM key, LPARAM flags);
+  void SnapshotToPicturesFolder();
+  void PasteView();
+  void DropFile(const std::string& Path);
+  // Text in the caption for about three seconds; then the caption it
+  // replaced comes back, unless something else has set one since.
+  void ShowNotice(const std::string& Text);
+  void NoticeTimerTick();
+
+  TTimer* FNoticeTimer = nullptr;
+  std::string FNoticeText;
+  std::string FCaptionBeforeNotice;
+
   void MouseButtonDown(LPARAM position);
   void MouseMove(WPARAM keys, LPARAM position);
   void LeftButtonUp();

@@ -60,6 +60,9 @@ class TForm : public TComponent {
 
   // The creation chain; see the header comment.
   virtual void Create();
+  // Called by NewForm once the whole chain has run: what a form records of
+  // its finished construction. An override calls its parent's first.
+  virtual void AfterConstruction() {}
 
   // The window, created on first use.
   HWND Handle();
@@ -145,6 +148,7 @@ T* NewForm(TComponent* AOwner, Args&&... args) {
   T* form = new forms_detail::TBuiltForm<T>(AOwner, std::forward<Args>(args)...);
   try {
     form->Create();
+    form->AfterConstruction();
   } catch (...) {
     delete form;
     throw;
@@ -163,11 +167,11 @@ class TApplication : public TComponent {
   void Initialize();
   bool Initialized() const { return FInitialized; }
 
-  // Creates a form owned by the application; the first becomes the main
-  // form.
-  template <class T>
-  void CreateForm(T*& Reference) {
-    Reference = NewForm<T>(this);
+  // Creates a form owned by the application (T's constructor gets the
+  // application and args); the first becomes the main form.
+  template <class T, class... Args>
+  void CreateForm(T*& Reference, Args&&... args) {
+    Reference = NewForm<T>(this, std::forward<Args>(args)...);
     if (!FMainForm) FMainForm = Reference;
   }
 
