@@ -25,7 +25,7 @@ std::string Unquoted(std::string_view value) {
       quote = 0;
     } else if (quote != '\'' && c == '\\' && i + 1 < value.size()) {
       out += value[++i];
-    } else if (quote == 0 && (c == ' ' || c == '\t' || c == '#')) {
+    } else if (quote == 0 && (c == ' ' || c == '\t' || c == '\r' || c == '#')) {
       break;  // the end of the assignment
     } else {
       out += c;

@@ -95,12 +95,12 @@ bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string
     }
     float number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (error == std::errc::result_out_of_range) {
-      Reason = "Wartość pola " + name + " nie mieści się w liczbie 32-bitowej: " + Quoted(value);
+    if (error == std::errc::invalid_argument || end != value.data() + value.size()) {
+      Reason = "Wartość pola " + name + " nie jest liczbą: " + Quoted(value);
       return false;
     }
-    if (error != std::errc() || end != value.data() + value.size()) {
-      Reason = "Wartość pola " + name + " nie jest liczbą: " + Quoted(value);
+    if (error == std::errc::result_out_of_range) {
+      Reason = "Wartość pola " + name + " nie mieści się w liczbie 32-bitowej: " + Quoted(value);
       return false;
     }
     if (!std::isfinite(number)) {
