@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Backend.h"
 #include "LoopSupport.h"
 #include "OstrelTestForm.h"
 
