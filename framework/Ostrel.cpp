@@ -277,7 +277,7 @@ void TOstrel::ApplyView(const TOstrelView& Value) {
 namespace {
 TPngWriteResult WriteSnapshot(const std::string& Path, const TOstrelImage& Image, const TOstrelView& View,
                               bool Replace) {
-  if (Image.Empty()) return {TPngError::CannotWrite, "brak obrazu: okno nie ma kontekstu grafiki"};
+  if (Image.Empty()) return {TPngError::CannotWrite, "okno nie ma obrazu do zapisania"};
   const std::vector<TPngText> texts = {{"Software", "Ostrel " OSTREL_FRAMEWORK_VERSION}, {kViewChunk, View.ToText()}};
   return WritePngFile(Path, Image, texts, Replace);
 }
@@ -289,23 +289,23 @@ bool TOstrel::SaveSnapshot(const std::string& Path, std::string* Reason) {
   return result.Ok();
 }
 
-bool TOstrel::ViewKey(WPARAM key, LPARAM flags) {
+void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
   const LPARAM modifiers = flags & (KF_SHIFT | KF_CONTROL | KF_ALTDOWN);
   if (modifiers == 0 && key == VK_HOME) {
     ResetView();
-    return true;
+    return;
   }
-  if (modifiers != KF_CONTROL) return false;
+  if (modifiers != KF_CONTROL) return;
   switch (key) {
     case 'S':
       // One picture a press: a held key's repeats take none.
       if (!(flags & KF_REPEAT)) SnapshotToPicturesFolder();
-      return true;
+      break;
     case 'C':
       if (!Clipboard()->SetAsText(View().ToText())) ShowNotice("Nie udało się skopiować widoku do schowka");
-      return true;
-    case 'V': PasteView(); return true;
-    default: return false;
+      break;
+    case 'V': PasteView(); break;
+    default: break;
   }
 }
 

@@ -168,7 +168,7 @@ class TOstrel : public TForm {
 
  private:
   // The view keys and drops, and the caption notices they give.
-  bool ViewKey(WPARAM key, LPARAM flags);
+  void ViewKey(WPARAM key, LPARAM flags);
   void SnapshotToPicturesFolder();
   void PasteView();
   void DropFile(const std::string& Path);

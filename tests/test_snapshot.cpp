@@ -214,4 +214,33 @@ TEST_F(PicturesKey, AFailureIsABoxWithThePathAndTheReasonAndTheViewerGoesOn) {
   ExpectRunning();
 }
 
+TEST_F(PicturesKey, TakesOnePictureAPressNotOneARepeat) {
+  SetUserDirs("XDG_PICTURES_DIR=\"$HOME/Obrazy\"\n");
+  SDL_Event held = KeyEvent(form->WindowId(), SDLK_s, SDL_SCANCODE_S, SDL_KEYDOWN, KMOD_LCTRL);
+  held.key.repeat = 1;
+  SDL_PushEvent(&held);
+  Drain();
+  EXPECT_TRUE(FilesIn(Home() + "/Obrazy").empty());
+  CtrlS();
+  EXPECT_EQ(FilesIn(Home() + "/Obrazy").size(), 1u);
+}
+
+TEST_F(PicturesKey, WithoutARenderingContextIsABoxAndNoFile) {
+  std::unique_ptr<TViewForm> broken;
+  {
+    const TWglFaults faults(wgl_faults::CreateContext);
+    broken = MakeForm<TViewForm>();
+  }
+  ClearRecordedBoxes();
+  std::filesystem::create_directories(Home());
+  Press(broken->WindowId(), SDLK_s, SDL_SCANCODE_S, KMOD_LCTRL);
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_NE(RecordedBoxes()[0].Text.find("okno nie ma obrazu do zapisania"), std::string::npos)
+      << RecordedBoxes()[0].Text;
+  EXPECT_TRUE(FilesIn(Home()).empty());
+  std::string reason;
+  EXPECT_FALSE(broken->SaveSnapshot(folder.Path + "/none.png", &reason));
+  EXPECT_EQ(FilesIn(folder.Path), (std::vector<std::string>{"home"}));
+}
+
 }  // namespace
