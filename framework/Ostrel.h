@@ -9,10 +9,10 @@
 //   WM_SIZE, WM_SIZING    projection, then a frame
 //   WM_PAINT              a frame
 //   WM_KEYDOWN            Enter: maximise / restore; Escape: close; F1: about;
-//                         while ViewKeys is on, Ctrl+S: snapshot to the
-//                         pictures folder; Ctrl+C: the view's text to the
-//                         clipboard; Ctrl+V: the clipboard's view applied;
-//                         Home: the start view (Ctrl alone, or no modifier)
+//                         while ViewKeys is on, with Ctrl alone, S: snapshot
+//                         to the pictures folder; C: the view's text to the
+//                         clipboard; V: the clipboard's view applied; and
+//                         Home with no modifier: the start view
 //   WM_DROPFILES          while ViewKeys is on: the view stored in a
 //                         dropped snapshot applied
 //   WM_SYSCOMMAND         SC_MAXIMIZE / SC_RESTORE (low four bits cleared)
