@@ -18,7 +18,10 @@ constexpr std::string_view kVersion = "1";
 std::string Quoted(std::string_view text) {
   constexpr std::size_t kMost = 40;
   if (text.size() <= kMost) return "„" + std::string(text) + "”";
-  return "„" + std::string(text.substr(0, kMost)) + "…”";
+  // Cut between characters, not inside one's UTF-8 bytes.
+  std::size_t cut = kMost;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return "„" + std::string(text.substr(0, cut)) + "…”";
 }
 
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }

@@ -140,6 +140,10 @@ TEST(ViewText, RefusesWithAReasonAndLeavesTheViewAlone) {
       {"ostrel-view/1 =1 r=1 phi=2 theta=3 x=4 y=5", "Pole widoku bez postaci klucz=wartość: „=1”"},
       {"ostrel-view/1 r=1 phi=2 theta=3 x=4 y=5555555555555555555555555555555555555555555555555x",
        "Wartość pola y= nie jest liczbą: „5555555555555555555555555555555555555555…”"},
+      {"ostrel-view/1 r=1 phi=2 theta=3 x=4 y=5 ąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąą",
+       "Pole widoku bez postaci klucz=wartość: „ąąąąąąąąąąąąąąąąąąąą…”"},
+      {"ostrel-view/1 r=1 phi=2 theta=3 x=4 y=5 aąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąąą",
+       "Pole widoku bez postaci klucz=wartość: „aąąąąąąąąąąąąąąąąąąą…”"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
