@@ -59,6 +59,29 @@ void CollectTexts(png_structp png, png_infop info, std::vector<TPngText>& texts)
 // short to hold the image it announces is refused before the memory for
 // that image is taken.
 constexpr std::uint64_t kMaxInflation = 1100;
+constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
+constexpr png_uint_32 kMaxChunks = 1000;
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// Walks the chunks before libpng sees them: libpng takes the memory a
+// chunk claims before it reads the chunk, so a chunk that claims more than
+// the file holds (or, ancillary, more than we ever store) is refused here.
+TPngError CheckChunks(const std::uint8_t* data, std::size_t size, std::size_t offset) {
+  while (offset < size) {
+    if (size - offset < 12) return TPngError::Truncated;
+    const std::uint32_t length = BigEndian32(data + offset);
+    if (length > 0x7FFFFFFFu) return TPngError::Corrupt;
+    if (length > size - offset - 12) return TPngError::Truncated;
+    const bool critical = (data[offset + 4] & 0x20) == 0;
+    if (!critical && length > kMaxChunkBytes) return TPngError::TooLarge;
+    if (std::memcmp(data + offset + 4, "IEND", 4) == 0) return TPngError::None;
+    offset += 12 + std::size_t{length};
+  }
+  return TPngError::Truncated;  // no end chunk
+}
 
 // The reading itself; the libpng structures belong to the caller.
 void ReadInto(png_structp png, png_infop info, png_infop end, TPngState& state, TPngReadResult& result,
@@ -70,6 +93,10 @@ void ReadInto(png_structp png, png_infop info, png_infop end, TPngState& state, 
   }
   png_set_read_fn(png, &state, ReadFromMemory);
   png_set_user_limits(png, 0x7FFFFFFFu, 0x7FFFFFFFu);  // our own limit follows
+  // An ancillary chunk is read whole into memory: one that claims more than
+  // any text we store, or a flood of them, is refused before it is taken.
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  png_set_chunk_cache_max(png, kMaxChunks);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
@@ -163,6 +190,8 @@ TPngReadResult ReadPng(const std::uint8_t* Data, std::size_t Size) {
                                                                                                : TPngError::NotPng;
     return result;
   }
+  result.Error = CheckChunks(Data, Size, kSignature);
+  if (!result.Ok()) return result;
   TPngState state;
   state.Data = Data;
   state.Size = Size;

@@ -183,8 +183,21 @@ TEST_F(PngFile, RefusesAPictureTooLargeWithoutTakingItsMemory) {
   };
   chunk({'I', 'H', 'D', 'R', 0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0, 8, 2, 0, 0, 0});
   chunk({'I', 'D', 'A', 'T'});
+  const std::size_t beforeEnd = png.size();
+  chunk({'I', 'E', 'N', 'D'});
   const TPngReadResult result = ReadPng(png.data(), png.size());
   EXPECT_EQ(result.Error, TPngError::TooLarge) << result.Detail;
+  // A text chunk that claims 600 MB, or one of 2 MB: refused before libpng
+  // takes the memory for it.
+  png.resize(beforeEnd);
+  std::vector<std::uint8_t> claim = png;
+  claim.insert(claim.end(), {0x26, 0x00, 0x00, 0x00, 't', 'E', 'X', 't', 'k', 0, 'v'});
+  EXPECT_EQ(ReadPng(claim.data(), claim.size()).Error, TPngError::Truncated);
+  std::vector<std::uint8_t> text(2u << 20, 'v');
+  text.insert(text.begin(), {'t', 'E', 'X', 't', 'k', 0});
+  chunk(text);
+  chunk({'I', 'E', 'N', 'D'});
+  EXPECT_EQ(ReadPng(png.data(), png.size()).Error, TPngError::TooLarge);
   // An image of a believable size whose data cannot fit the file.
   const TOstrelImage big = Gradient(2000, 2000, 3);
   ASSERT_TRUE(WritePngFile(FFolder / "big.png", big, {}, true).Ok());

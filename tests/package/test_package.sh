@@ -87,11 +87,17 @@ check_dev_contents() {
     "usr/lib/$multiarch/cmake/Ostrel/OstrelConfigVersion.cmake"
     "usr/lib/$multiarch/cmake/Ostrel/OstrelTargets.cmake"
     "usr/lib/$multiarch/pkgconfig/ostrel.pc"
+    "usr/lib/$multiarch/libostrel_testing.a"
+    "usr/lib/$multiarch/cmake/Ostrel/OstrelTesting.cmake"
+    "usr/lib/$multiarch/pkgconfig/ostrel-testing.pc"
+    usr/share/doc/libostrel-dev/testing-kit.md.gz
+    usr/share/doc/libostrel-dev/examples/twin-viewers/test_twin_viewers.cpp
+    usr/share/doc/libostrel-dev/examples/twin-viewers/baselines/wire-axes.png
     usr/share/doc/libostrel-dev/changelog.gz
     usr/share/doc/libostrel-dev/copyright
   )
   for header in "$SOURCE_DIR"/platform/include/*.h "$SOURCE_DIR/framework/Ostrel.h" \
-                "$SOURCE_DIR/bezier/Bezier.h"; do
+                "$SOURCE_DIR/bezier/Bezier.h" "$SOURCE_DIR"/testing/OstrelTesting*.h; do
     required+=("usr/include/ostrel/${header##*/}")
   done
   for file in "${required[@]}"; do
