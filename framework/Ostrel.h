@@ -2,15 +2,21 @@
 /// Unit Ostrel: TOstrel, an abstract form that owns an OpenGL rendering
 /// context on its own window and turns any derived form into a 3-D viewer:
 /// perspective projection, a fixed frame sequence, lighting and fog, a mouse
-/// camera with inertial spin, window-level keys and an about box. A derived
-/// form supplies its scene (DrawScene) and, if it wants them, its own lights
-/// (SetupSceneLights).
+/// camera with inertial spin, window-level keys, views and snapshots, and an
+/// about box. A derived form supplies its scene (DrawScene) and, if it wants
+/// them, its own lights (SetupSceneLights).
 ///
 /// Messages handled by WndProc, after the inherited window procedure:
 /// \verbatim
 ///   WM_SIZE, WM_SIZING    projection, then a frame
 ///   WM_PAINT              a frame
-///   WM_KEYDOWN            Enter: maximise / restore; Escape: close; F1: about
+///   WM_KEYDOWN            Enter: maximise / restore; Escape: close; F1: about;
+///                         while ViewKeys is on, with Ctrl alone, S: snapshot
+///                         to the pictures folder; C: the view's text to the
+///                         clipboard; V: the clipboard's view applied; and
+///                         Home with no modifier: the start view
+///   WM_DROPFILES          while ViewKeys is on: the view stored in a
+///                         dropped snapshot applied
 ///   WM_SYSCOMMAND         SC_MAXIMIZE / SC_RESTORE (low four bits cleared)
 ///                         record the window as maximised or not
 ///   pointer messages      the mouse camera, while ObslugaMyszy is on:
@@ -25,12 +31,42 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Classes.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "OstrelImage.h"
 #include "Wgl.h"
+
+/// A view: what the camera shows, as the camera caption reads it.
+struct TOstrelView {
+  float R = 10;     ///< the camera's distance from the origin, in scene units
+  float Phi = 0;    ///< the turn about the vertical axis, in degrees (not wrapped)
+  float Theta = 0;  ///< the turn about the horizontal axis, in degrees
+  float X = 0;      ///< the pan to the right, in scene units
+  float Y = 0;      ///< the pan upwards, in scene units
+
+  /// The view as one line, the same in every locale, that reads back to the
+  /// same floats bit for bit: "ostrel-view/1 r=10 phi=350 theta=0 x=0 y=0",
+  /// each number the shortest decimal text of its float.
+  /// \return the line, without a line break
+  std::string ToText() const;
+  /// Reads a view's text: fields in any order, separated by any blanks;
+  /// unknown key=value fields are skipped. A text of another version, a
+  /// missing or repeated field, a value that is not a finite number or does
+  /// not fit a float is refused.
+  /// \param Text the line to read
+  /// \param View set to the view read; untouched when refused
+  /// \param Reason set to why the text was refused (Polish, as the caption
+  ///        shows it)
+  /// \return false when refused
+  static bool FromText(std::string_view Text, TOstrelView& View, std::string& Reason);
+
+  /// Whether two views hold the same five values.
+  /// \return true when equal field by field
+  bool operator==(const TOstrelView&) const = default;
+};
 
 /// An abstract viewer form; see the file's description. A derived form
 /// overrides DrawScene, and SetupSceneLights for its lights.
@@ -53,6 +89,9 @@ class TOstrel : public TForm {
   /// it. A pixel format or context that cannot be had is reported in a
   /// message box; without a context the form draws nothing.
   void Create() override;
+  /// Once the whole creation chain has run: the view it left is the start
+  /// view.
+  void AfterConstruction() override;
 
   /// The mouse camera: left drag turns, right drag pans, wheel zooms.
   /// \return whether it is on
@@ -183,6 +222,34 @@ class TOstrel : public TForm {
   /// \param Sender the rotation timer
   void RotationTimerTick(TObject* Sender);
 
+  /// The view: committed values plus any drag in progress, each sum rounded
+  /// to a float as the camera caption reads it (angles not wrapped).
+  /// \return the view shown now
+  TOstrelView View() const;
+  /// Shows a view: the committed values take it, drags become 0, a free
+  /// rotation stops and one frame is drawn; with ShowInfo the caption shows
+  /// the camera.
+  /// \param Value the view; its values are taken as they are
+  void ApplyView(const TOstrelView& Value);
+  /// The view Home returns to: the one the form had when its construction
+  /// ended, unless set since.
+  /// \return the start view
+  TOstrelView StartView() const { return FStartView; }
+  /// Sets the view Home returns to.
+  /// \param Value the new start view
+  void SetStartView(const TOstrelView& Value) { FStartView = Value; }
+  /// Applies StartView, as Home does.
+  void ResetView() { ApplyView(FStartView); }
+
+  /// Writes CaptureFrame() to Path as a PNG with the text chunks Software
+  /// ("Ostrel " and the version) and ostrel-view (View().ToText()); an
+  /// existing Path is replaced. Written to a temporary file in the same
+  /// folder and moved into place: a failure leaves no file.
+  /// \param Path the file to write
+  /// \param Reason when given, set to why the write failed (Polish)
+  /// \return false on failure
+  bool SaveSnapshot(const std::string& Path, std::string* Reason = nullptr);
+
   /// Whether this form's rendering context is current, making it current if
   /// another form's is. False while there is none (before construction has
   /// made it, or when making it failed): drawing then does nothing.
@@ -201,6 +268,9 @@ class TOstrel : public TForm {
 
   bool ShowInfo = false;  ///< status texts in the window caption
   bool ShowAxes = false;  ///< coordinate axes in every frame
+  /// Ctrl+S, Ctrl+C, Ctrl+V, Home and dropped files; off leaves those keys
+  /// and drops to the derived form.
+  bool ViewKeys = true;
 
  protected:
   HDC FDeviceContext = nullptr;  ///< the window's device context
@@ -246,8 +316,23 @@ class TOstrel : public TForm {
   bool FNieruchomyPokoj = false;       ///< NieruchomyPokoj
   TColor FNieruchomyPokoj_Kolor = 0;   ///< NieruchomyPokoj_Kolor
   bool FTeksturowanie = false;         ///< Teksturowanie
+  TOstrelView FStartView;  ///< StartView
 
  private:
+  // The view keys and drops, and the caption notices they give.
+  void ViewKey(WPARAM key, LPARAM flags);
+  void SnapshotToPicturesFolder();
+  void PasteView();
+  void DropFile(const std::string& Path);
+  // Text in the caption for about three seconds; then the caption it
+  // replaced comes back, unless something else has set one since.
+  void ShowNotice(const std::string& Text);
+  void NoticeTimerTick();
+
+  TTimer* FNoticeTimer = nullptr;
+  std::string FNoticeText;
+  std::string FCaptionBeforeNotice;
+
   void MouseButtonDown(LPARAM position);
   void MouseMove(WPARAM keys, LPARAM position);
   void LeftButtonUp();
@@ -274,26 +359,3 @@ void SetupProjection(TOstrel& Form);
 /// \param x any double
 /// \return 1, -1, or 0 for zero and NaN
 std::int8_t Sign(double x);
-
-/// The ambient intensity's status text.
-/// \param intensity 0 to 1
-/// \return "Natezenie oswietlenia otoczenia: " and the whole per cent
-std::string AmbientCaption(float intensity);
-/// The camera's status text.
-/// \param r the distance
-/// \param phi Phi in degrees, wrapped into 0 to 360 and rounded for the text
-/// \param theta Theta in degrees, rounded for the text
-/// \param x the pan's X
-/// \param y the pan's Y
-/// \return "Kamera: R=..., Phi=..., Theta=..., X=..., Y=..."
-std::string CameraCaption(float r, float phi, float theta, float x, float y);
-/// The free rotation's status text.
-/// \param speedPhi the speed of Phi
-/// \param speedTheta the speed of Theta
-/// \return "Szybkosc obrotow: Phi=..., Theta=..."
-std::string SpeedCaption(float speedPhi, float speedTheta);
-/// A colour's channel.
-/// \param color a TColor, 0x00BBGGRR
-/// \param channel 0 red, 1 green, 2 blue
-/// \return the channel as a float in [0, 1]
-float ColorChannel(TColor color, int channel);

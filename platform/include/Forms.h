@@ -87,6 +87,10 @@ class TForm : public TComponent {
 
   /// The creation chain; see the file's description.
   virtual void Create();
+  /// Called by NewForm once the whole creation chain has run: what a form
+  /// records of its finished construction. An override calls its parent's
+  /// first.
+  virtual void AfterConstruction() {}
 
   /// The window, created on first use (sending WM_SIZE).
   /// \return the window's handle
@@ -201,6 +205,7 @@ T* NewForm(TComponent* AOwner, Args&&... args) {
   T* form = new forms_detail::TBuiltForm<T>(AOwner, std::forward<Args>(args)...);
   try {
     form->Create();
+    form->AfterConstruction();
   } catch (...) {
     delete form;
     throw;
@@ -229,10 +234,12 @@ class TApplication : public TComponent {
   /// Creates a form owned by the application; the first becomes the main
   /// form.
   /// \tparam T the form class, constructed with the application as owner
+  ///         and args
   /// \param Reference set to the new form
-  template <class T>
-  void CreateForm(T*& Reference) {
-    Reference = NewForm<T>(this);
+  /// \param args the rest of T's constructor's arguments
+  template <class T, class... Args>
+  void CreateForm(T*& Reference, Args&&... args) {
+    Reference = NewForm<T>(this, std::forward<Args>(args)...);
     if (!FMainForm) FMainForm = Reference;
   }
 
