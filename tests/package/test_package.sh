@@ -130,7 +130,7 @@ depends_on() {
 check_fields() {
   # Computed by dpkg-shlibdeps, and loaded at run time (GL for X11 and
   # Wayland, the message boxes' font).
-  depends_on "$program_deb" libc6 libstdc++6 libgcc-s1 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 \
+  depends_on "$program_deb" libc6 libstdc++6 libgcc-s1 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 libpng16-16 \
     libopengl0 libglu1-mesa libgl1 libegl1 fonts-dejavu-core
   depends_on "$dev_deb" libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev libgl-dev libglu1-mesa-dev
   local deb
