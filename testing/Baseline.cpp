@@ -102,7 +102,9 @@ TImageDifference DifferenceOf(const TOstrelImage& Actual, const TOstrelImage& Ex
       }
       d.LargestChannelDifference = std::max(d.LargestChannelDifference, largest);
       std::uint8_t* out = d.Picture.Pixel(x, y);
-      if (largest > Tolerance) {
+      // A pixel only one image has (or neither, crosswise sizes) differs
+      // whatever the tolerance.
+      if (!inActual || !inExpected || largest > Tolerance) {
         ++d.Differing;
         out[0] = 255;
         out[1] = 0;

@@ -393,6 +393,18 @@ TEST_F(Baselines, ADifferenceFailsNamingTheThreeFilesItWrote) {
   EXPECT_FALSE(Wrote(".diff.png"));
 }
 
+TEST(ImageDifference, PixelsNotInBothImagesDifferWhateverTheTolerance) {
+  // Crosswise sizes: the corner beyond both images is in neither.
+  const TOstrelImage wide{10, 5, 3, std::vector<std::uint8_t>(10 * 5 * 3, 7)};
+  const TOstrelImage tall{5, 10, 3, std::vector<std::uint8_t>(5 * 10 * 3, 7)};
+  for (const int tolerance : {0, 255, 1000}) {
+    const TImageDifference d = DifferenceOf(wide, tall, tolerance);
+    EXPECT_EQ(d.Total, 100u);
+    EXPECT_EQ(d.Differing, 75u) << tolerance;  // all but the 5 x 5 both have
+    EXPECT_EQ(d.LargestChannelDifference, 255);
+  }
+}
+
 TEST_F(Baselines, TheShareOfDifferingPixelsDecides) {
   WriteBaseline(Image(100, 100, 0));
   TOstrelImage frame = Image(100, 100, 0);
