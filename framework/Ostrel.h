@@ -7,7 +7,7 @@
 /// them, its own lights (SetupSceneLights).
 ///
 /// Messages handled by WndProc, after the inherited window procedure:
-/// \verbatim
+/// \code{.unparsed}
 ///   WM_SIZE, WM_SIZING    projection, then a frame
 ///   WM_PAINT              a frame
 ///   WM_KEYDOWN            Enter: maximise / restore; Escape: close; F1: about;
@@ -22,7 +22,7 @@
 ///   pointer messages      the mouse camera, while ObslugaMyszy is on:
 ///                         left drag turns, right drag pans, wheel zooms;
 ///                         positions are lParam's two signed 16-bit words
-/// \endverbatim
+/// \endcode
 ///
 /// Everything runs on the user-interface thread. The frame and the GL state
 /// a derived form's DrawScene finds are described on RenderFrame and

@@ -3,12 +3,12 @@
 /// that a failure prints the kit's message (which names the files a failed
 /// comparison wrote). Needs only GoogleTest itself (GTest::gtest).
 ///
-/// \verbatim
+/// \code
 ///   OSTREL_ASSERT_OK(View.Drag(100, 100, 200, 100));
 ///   OSTREL_EXPECT_OK(View.MatchesBaseline("turned"));
 ///   EXPECT_TRUE(Passed(View.Key('A')));
 ///   EXPECT_FALSE(Passed(View.Key('A')));   // prints why it passed when it did
-/// \endverbatim
+/// \endcode
 #pragma once
 
 #include <gtest/gtest.h>
