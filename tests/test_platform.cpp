@@ -439,7 +439,7 @@ TEST(PlatformForm, CloseHidesAFormThatIsNotTheMainForm) {
 TEST(PlatformForm, ShowWindowAnswersWhetherTheWindowWasVisible) {
   struct Step {
     int Command;
-    BOOL WasVisible;
+    winapi::BOOL WasVisible;
   };
   const Step steps[] = {{SW_SHOW, FALSE}, {SW_SHOW, TRUE}, {SW_HIDE, TRUE}, {SW_HIDE, FALSE}, {SW_SHOWNORMAL, FALSE}};
   auto form = NewRecordingForm();
@@ -577,8 +577,8 @@ TEST(PlatformComponent, AFormDestroysItsComponentsAndItsWindow) {
 // ---- Screen -----------------------------------------------------------------
 
 TEST(PlatformScreen, HasTheSizeOfAPrimaryDisplay) {
-  EXPECT_GT(Screen->Width(), 0);
-  EXPECT_GT(Screen->Height(), 0);
+  EXPECT_GT(forms::Screen->Width(), 0);
+  EXPECT_GT(forms::Screen->Height(), 0);
 }
 
 }  // namespace

@@ -9,8 +9,16 @@
 
 #include "Messages.h"
 
+class TScreen;
+
 class TObject {
  public:
+  // Names that window-system headers also declare at global scope, and so
+  // are not declared there (Messages.h, Forms.h): a member of every object,
+  // the code of forms and components names them as before.
+  using BOOL = winapi::BOOL;
+  static TScreen* const Screen;
+
   TObject() = default;
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
@@ -61,9 +69,6 @@ class TShiftState {
   static constexpr std::uint8_t Bit(TShiftStateItem i) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(i)); }
   std::uint8_t FBits = 0;
 };
-
-// The shift state a key message carries in its lParam.
-TShiftState KeyDataToShiftState(LPARAM keyData);
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;

@@ -223,4 +223,9 @@ class TScreen {
   int Height() const;
 };
 
+// The screen object. Not declared at global scope, where <X11/Xlib.h>
+// declares a type Screen: it is forms::Screen, and a member of every TObject
+// (Classes.h), so the code of forms and components names it unqualified.
+namespace forms {
 extern TScreen* const Screen;
+}  // namespace forms

@@ -9,13 +9,26 @@
 using UINT = std::uint32_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
-using BOOL = int;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 
-inline constexpr BOOL TRUE = 1;
-inline constexpr BOOL FALSE = 0;
+// BOOL is not declared at global scope, where <X11/Xmd.h> (included by
+// <X11/Xproto.h> and the X extensions' headers) declares a BOOL of its own:
+// it is winapi::BOOL, and a member of every TObject (Classes.h), so the code
+// of forms and components names it unqualified.
+namespace winapi {
+using BOOL = int;
+}  // namespace winapi
+
+// Where TRUE and FALSE are macros already (<glib.h>, the X toolkit), those
+// have the same values and type, and stand for these.
+#ifndef TRUE
+inline constexpr winapi::BOOL TRUE = 1;
+#endif
+#ifndef FALSE
+inline constexpr winapi::BOOL FALSE = 0;
+#endif
 
 struct TMessage {
   UINT Msg = 0;

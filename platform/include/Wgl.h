@@ -45,15 +45,15 @@ inline constexpr std::uint8_t PFD_MAIN_PLANE = 0;
 int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* ppfd);
 // Sets the format on the device context; TRUE on success. A device context
 // takes one format for its life.
-BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* ppfd);
+winapi::BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* ppfd);
 
 // A new rendering context on a device context whose pixel format is set;
 // null on failure. Does not change which context is current.
 HGLRC wglCreateContext(HDC hdc);
 // Makes the context current on the device context (swap interval 0), or,
 // with a null context, makes none current. TRUE on success.
-BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc);
-BOOL wglDeleteContext(HGLRC hglrc);
+winapi::BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc);
+winapi::BOOL wglDeleteContext(HGLRC hglrc);
 // The context made current by wglMakeCurrent on this thread, or null.
 HGLRC wglGetCurrentContext();
-BOOL SwapBuffers(HDC hdc);
+winapi::BOOL SwapBuffers(HDC hdc);

@@ -27,13 +27,13 @@ int ReleaseDC(HWND hWnd, HDC hDC);
 // Maximise, restore, show or hide a window. The size message that follows a
 // change reaches the window procedure from the message loop. Returns whether
 // the window was visible before.
-BOOL ShowWindow(HWND hWnd, int nCmdShow);
+winapi::BOOL ShowWindow(HWND hWnd, int nCmdShow);
 
 // Whether frames drawn into the window can be seen: not while it is
 // minimised, nor while it is hidden after having been shown. A window that
 // has never been shown counts as visible, so the frames of a form being
 // built, or of one drawn off screen, are drawn.
-BOOL IsWindowPresentable(HWND hWnd);
+winapi::BOOL IsWindowPresentable(HWND hWnd);
 
 // The picture the window manager shows for the window: width x height
 // pixels of 4 bytes each (red, green, blue, alpha), row by row.

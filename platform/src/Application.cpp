@@ -108,7 +108,8 @@ bool Stopped(const std::function<bool()>& stop) { return stop && stop(); }
 }  // namespace
 
 TApplication* const Application = &gApplication;
-TScreen* const Screen = &gScreen;
+TScreen* const forms::Screen = &gScreen;
+TScreen* const TObject::Screen = &gScreen;
 
 TApplication::TApplication() : TComponent(nullptr), Title(program_invocation_short_name) {}
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "Backend.h"
+#include "KeyMap.h"
 
 namespace {
 // Forms released and not destroyed yet. Never destroyed, as the loop's
