@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "BoxFont.h"
 #include "MessageBoxSeam.h"
 
 namespace backend {
@@ -34,8 +35,8 @@ Uint32 OpenBoxWindowId();
 // (where a click on it lands); (0, 0) when no box is open.
 SDL_Point OpenBoxButtonCentre();
 
-// Where DejaVu Sans is, through fontconfig or at its Debian path; empty
-// when neither has it.
-std::string BoxFontPath();
+// Test seam: the next box throws EBoxUnavailable from its construction once
+// its window, renderer, font and textures exist.
+void FailNextBoxAfterItsWindow();
 
 }  // namespace backend
