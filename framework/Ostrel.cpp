@@ -3,9 +3,11 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "Dialogs.h"
 #include "SysUtils.h"
@@ -231,7 +233,9 @@ void TOstrel::RenderFrame() {
   // A minimised or hidden window shows nothing: no frame is drawn for it.
   // The camera goes on changing, and the restore's size or paint message
   // draws the picture as it is then.
-  if (!HasRenderingContext() || !IsWindowPresentable(Handle())) return;
+  if (!HasRenderingContext()) return;
+  const bool presentable = IsWindowPresentable(Handle());
+  if (!presentable && !FCapture) return;
   glClearColor(ColorChannel(FKolorTla, 0), ColorChannel(FKolorTla, 1), ColorChannel(FKolorTla, 2), 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
@@ -256,7 +260,43 @@ void TOstrel::RenderFrame() {
     DrawAxes(1.0f);
   }
   glFlush();
-  SwapBuffers(FDeviceContext);
+  if (FCapture) ReadDrawnFrame();
+  if (presentable) SwapBuffers(FDeviceContext);
+}
+
+TOstrelImage TOstrel::CaptureFrame() {
+  TOstrelImage image;
+  if (!HasRenderingContext()) return image;
+  struct TCaptureScope {
+    TOstrelImage*& Slot;
+    ~TCaptureScope() { Slot = nullptr; }
+  } scope{FCapture};
+  FCapture = &image;
+  RenderFrame();
+  return image;
+}
+
+void TOstrel::ReadDrawnFrame() {
+  TOstrelImage& image = *FCapture;
+  image.Width = ClientWidth();
+  image.Height = ClientHeight();
+  image.Channels = 3;
+  if (image.Empty()) {
+    image = {};
+    return;
+  }
+  const auto rowBytes = static_cast<std::size_t>(image.Width) * 3;
+  std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<std::size_t>(image.Height));
+  GLint alignment = 4;
+  glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, image.Width, image.Height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+  // OpenGL counts rows from the bottom; a picture from the top.
+  image.Pixels.resize(bottomUp.size());
+  for (int y = 0; y < image.Height; ++y)
+    std::copy_n(bottomUp.data() + static_cast<std::size_t>(image.Height - 1 - y) * rowBytes, rowBytes,
+                image.Pixel(0, y));
 }
 
 void TOstrel::DrawRoom(float halfSize, float depth) {

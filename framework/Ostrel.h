@@ -22,6 +22,7 @@
 #include "Classes.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "OstrelImage.h"
 #include "Wgl.h"
 
 class TOstrel : public TForm {
@@ -77,6 +78,15 @@ class TOstrel : public TForm {
   // made it, or when making it failed): drawing then does nothing.
   bool HasRenderingContext();
 
+  // Draws one frame (RenderFrame) and returns exactly the pixels it drew,
+  // at the drawable's size: 8-bit RGB, the top row first. They are read
+  // before the frame is presented, so a window over this one changes
+  // nothing; a hidden window's frame is drawn and read without being
+  // presented. Empty without a rendering context, for a minimised window
+  // (it has no client area), or when an overriding RenderFrame does not
+  // draw through TOstrel's.
+  TOstrelImage CaptureFrame();
+
   bool ShowInfo = false;  // status texts in the window caption
   bool ShowAxes = false;  // coordinate axes in every frame
 
@@ -108,6 +118,10 @@ class TOstrel : public TForm {
   void LeftButtonUp();
   void RightButtonUp();
   void MouseWheel(WPARAM keys);
+  // Reads the frame just drawn into FCapture.
+  void ReadDrawnFrame();
+
+  TOstrelImage* FCapture = nullptr;  // set while CaptureFrame draws
 };
 
 // Free functions of the unit.

@@ -58,6 +58,7 @@ inline constexpr UINT WM_MBUTTONUP = 520;
 inline constexpr UINT WM_MBUTTONDBLCLK = 521;
 inline constexpr UINT WM_MOUSEWHEEL = 522;
 inline constexpr UINT WM_SIZING = 532;
+inline constexpr UINT WM_DROPFILES = 563;  // wParam: the drop (ShellApi.h)
 
 // WM_SIZE wParam.
 inline constexpr WPARAM SIZE_RESTORED = 0;

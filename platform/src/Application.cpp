@@ -13,9 +13,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "Backend.h"
 #include "EventQueue.h"
+#include "TestClock.h"
 #include "TimerSchedule.h"
 #include "X11Errors.h"
 #include "Dialogs.h"
@@ -39,7 +41,7 @@ constexpr const char* kNoDisplay = "no display to open a window on: set DISPLAY 
 
 bool IsInputMessage(UINT msg) {
   return (msg >= WM_KEYDOWN && msg <= WM_SYSKEYUP) || (msg >= WM_MOUSEMOVE && msg <= WM_MOUSEWHEEL) ||
-         msg == WM_CLOSE;
+         msg == WM_CLOSE || msg == WM_DROPFILES;
 }
 
 bool IsSet(const char* variable) {
@@ -63,6 +65,7 @@ Uint32 WindowIdOf(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: return e.button.windowID;
     case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    case SDL_DROPFILE: return e.drop.windowID;
     default: return 0;
   }
 }
@@ -83,8 +86,9 @@ void HandleEvent(const SDL_Event& e) {
     return;
   }
   // Open message boxes take their own events first.
-  if (backend::DispatchToBoxes(e)) return;
-  backend::DispatchEvent(e);
+  if (!backend::DispatchToBoxes(e)) backend::DispatchEvent(e);
+  // SDL hands the dropped file's name over to whoever takes the event.
+  if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
 }
 
 // Moves what SDL has queued into ours, where it is collapsed. Bounded, so
@@ -215,7 +219,13 @@ int TScreen::Height() const {
 
 namespace backend {
 
-std::uint64_t Now() { return SDL_GetTicks64(); }
+namespace {
+TClock gClock = nullptr;
+}  // namespace
+
+std::uint64_t Now() { return gClock ? gClock() : SDL_GetTicks64(); }
+
+TClock SetClock(TClock Clock) { return std::exchange(gClock, Clock); }
 
 bool HeadlessDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -260,6 +270,11 @@ void DispatchEvent(const SDL_Event& event) {
   if (event.type == SDL_WINDOWEVENT) PlaceFrame(window);
   SDL_GL_GetDrawableSize(window->Window, &window->State.DrawableWidth, &window->State.DrawableHeight);
   window->State.Maximized = (SDL_GetWindowFlags(window->Window) & SDL_WINDOW_MAXIMIZED) != 0;
+  if (event.type == SDL_DROPFILE) {
+    if (!Modal() && event.drop.file) DispatchDrop(window, event.drop.file);
+    DestroyReleasedForms();
+    return;
+  }
   const TMessageBatch batch = TranslateEvent(event, window->State, SDL_GetModState());
   // A drag keeps receiving moves outside the window while a button is held.
   if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)

@@ -118,6 +118,9 @@ class THandlerScope {
   THandlerScope& operator=(const THandlerScope&) = delete;
 };
 
+// Sends one WM_DROPFILES for the file at path to the window's form.
+void DispatchDrop(HWND window, const char* path);
+
 // Offers an event to the open message boxes before the forms get it; true
 // when it was for a box (or must not reach a form) and is handled.
 bool DispatchToBoxes(const SDL_Event& event);

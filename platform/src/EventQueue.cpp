@@ -21,6 +21,7 @@ bool IsInputEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
+    case SDL_DROPFILE:
     case SDL_QUIT:
       return true;
     case SDL_WINDOWEVENT:

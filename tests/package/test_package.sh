@@ -121,7 +121,7 @@ check_fields() {
   # Wayland, the message boxes' font).
   depends_on "$program_deb" libc6 libstdc++6 libgcc-s1 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 \
     libopengl0 libglu1-mesa libgl1 libegl1 fonts-dejavu-core
-  depends_on "$dev_deb" libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libgl-dev libglu1-mesa-dev
+  depends_on "$dev_deb" libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev libgl-dev libglu1-mesa-dev
   local deb
   for deb in "$program_deb" "$dev_deb"; do
     [[ $(dpkg-deb -f "$deb" Version) == "$VERSION" ]] || e2e_fail "${deb##*/}: version is not $VERSION"

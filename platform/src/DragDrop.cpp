@@ -1,0 +1,46 @@
+// The desktop's clipboard and files dropped on a window, both through SDL.
+//
+// Produces: WM_DROPFILES, one for each SDL_DROPFILE (the path in the drop,
+// valid while the message is handled). Does not produce: drops of text
+// (SDL_DROPTEXT), nor a message for the start and end of a drop.
+#include <SDL.h>
+
+#include "Backend.h"
+#include "Clipbrd.h"
+#include "ShellApi.h"
+
+struct HDROP__ {
+  const char* Path = nullptr;
+};
+
+namespace {
+TClipboard gClipboard;
+}  // namespace
+
+TClipboard* Clipboard() { return &gClipboard; }
+
+std::string TClipboard::AsText() const {
+  char* text = SDL_GetClipboardText();
+  std::string value = text ? text : "";
+  SDL_free(text);
+  return value;
+}
+
+bool TClipboard::SetAsText(const std::string& Value) { return SDL_SetClipboardText(Value.c_str()) == 0; }
+
+bool TClipboard::HasText() const { return SDL_HasClipboardText() == SDL_TRUE; }
+
+UINT DragQueryFileCount(HDROP hDrop) { return hDrop && hDrop->Path ? 1 : 0; }
+
+std::string DragQueryFile(HDROP hDrop, UINT iFile) {
+  return iFile < DragQueryFileCount(hDrop) ? std::string(hDrop->Path) : std::string();
+}
+
+namespace backend {
+
+void DispatchDrop(HWND window, const char* path) {
+  HDROP__ drop{path};
+  window->Form->Perform(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
+}
+
+}  // namespace backend

@@ -1,0 +1,236 @@
+// PNG files: what is written reads back pixel for pixel with its texts; a
+// write that fails leaves nothing behind; a file that is not a whole PNG is
+// refused with its reason.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "PngFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Pixels that do not compress: a file of about the image's own size.
+TOstrelImage Noise(int width, int height) {
+  TOstrelImage image{width, height, 3, {}};
+  std::uint32_t state = 12345;
+  for (int i = 0; i < width * height * 3; ++i) {
+    state = state * 1664525u + 1013904223u;
+    image.Pixels.push_back(static_cast<std::uint8_t>(state >> 24));
+  }
+  return image;
+}
+
+TOstrelImage Gradient(int width, int height, int channels) {
+  TOstrelImage image{width, height, channels, {}};
+  image.Pixels.resize(static_cast<std::size_t>(width * height * channels));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < channels; ++c)
+        image.Pixel(x, y)[c] = static_cast<std::uint8_t>(x * 7 + y * 13 + c * 50);
+  return image;
+}
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class PngFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FFolder = fs::temp_directory_path() / ("ostrel-png-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(FFolder);
+    fs::create_directories(FFolder);
+  }
+  void TearDown() override { fs::remove_all(FFolder); }
+  // The files in the folder, hidden temporary ones included.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(FFolder)) names.push_back(entry.path().filename());
+    return names;
+  }
+  fs::path FFolder;
+};
+
+TEST_F(PngFile, RoundTripsPixelsAndTextsForRgbAndRgba) {
+  for (int channels : {3, 4}) {
+    const TOstrelImage image = Gradient(37, 11, channels);
+    const fs::path path = FFolder / ("picture" + std::to_string(channels) + ".png");
+    const std::vector<TPngText> texts = {{"Software", "Ostrel 1.1.0"}, {"ostrel-view", "ostrel-view/1 r=10"}};
+    ASSERT_TRUE(WritePngFile(path, image, texts, false).Ok());
+    const TPngReadResult png = ReadPngFile(path);
+    ASSERT_TRUE(png.Ok()) << png.Detail;
+    EXPECT_EQ(png.Image.Width, 37);
+    EXPECT_EQ(png.Image.Height, 11);
+    EXPECT_EQ(png.Image.Channels, channels);
+    EXPECT_EQ(png.Image.Pixels, image.Pixels);
+    ASSERT_NE(FindPngText(png, "ostrel-view"), nullptr);
+    EXPECT_EQ(*FindPngText(png, "ostrel-view"), "ostrel-view/1 r=10");
+    EXPECT_EQ(*FindPngText(png, "Software"), "Ostrel 1.1.0");
+    EXPECT_EQ(FindPngText(png, "Comment"), nullptr);
+    // The usual permissions for a new file, not the temporary file's own.
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(fs::status(path).permissions(), static_cast<fs::perms>(0666 & ~mask));
+  }
+  EXPECT_EQ(Files().size(), 2u);  // no temporary file left
+}
+
+TEST_F(PngFile, NeverOverwritesUnlessAskedTo) {
+  const fs::path path = FFolder / "taken.png";
+  ASSERT_TRUE(WritePngFile(path, Gradient(4, 4, 3), {}, false).Ok());
+  const auto before = ReadBytes(path);
+  const TPngWriteResult again = WritePngFile(path, Gradient(8, 2, 3), {}, false);
+  EXPECT_EQ(again.Error, TPngError::Exists);
+  EXPECT_EQ(ReadBytes(path), before);
+  ASSERT_TRUE(WritePngFile(path, Gradient(8, 2, 3), {}, true).Ok());
+  EXPECT_EQ(ReadPngFile(path).Image.Width, 8);
+  EXPECT_EQ(Files(), std::vector<std::string>{"taken.png"});
+}
+
+TEST_F(PngFile, AFailedWriteLeavesNoFile) {
+  // A folder that does not exist.
+  const TPngWriteResult missing = WritePngFile(FFolder / "no" / "such.png", Gradient(4, 4, 3), {}, true);
+  EXPECT_EQ(missing.Error, TPngError::CannotWrite);
+  EXPECT_FALSE(missing.Detail.empty());
+  // The data does not fit: a file size limit stands in for a full disk.
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const TPngWriteResult full = WritePngFile(FFolder / "big.png", Noise(100, 100), {}, true);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(full.Error, TPngError::CannotWrite);
+  EXPECT_TRUE(Files().empty());
+  // Nothing to write.
+  EXPECT_EQ(WritePngFile(FFolder / "empty.png", TOstrelImage{}, {}, true).Error, TPngError::CannotWrite);
+  TOstrelImage ragged = Gradient(4, 4, 3);
+  ragged.Pixels.pop_back();
+  EXPECT_EQ(WritePngFile(FFolder / "ragged.png", ragged, {}, true).Error, TPngError::CannotWrite);
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(PngFile, RefusesWhatIsNotAWholePng) {
+  const fs::path good = FFolder / "good.png";
+  ASSERT_TRUE(WritePngFile(good, Gradient(64, 64, 3), {{"ostrel-view", "x"}}, true).Ok());
+  const std::vector<std::uint8_t> bytes = ReadBytes(good);
+  const auto prefix = [&](std::size_t n) { return std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + long(n)); };
+  std::vector<std::uint8_t> flipped = bytes;
+  flipped[40] ^= 0xFF;  // inside IHDR: its checksum no longer matches
+  const std::vector<std::uint8_t> text = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g', '\n'};
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> data;
+    TPngError error;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}, TPngError::NotPng},
+      {"text", text, TPngError::NotPng},
+      {"signature only, cut", prefix(5), TPngError::Truncated},
+      {"signature only", prefix(8), TPngError::Truncated},
+      {"cut in the header", prefix(20), TPngError::Truncated},
+      {"cut in the data", prefix(bytes.size() / 2), TPngError::Truncated},
+      {"cut before the end", prefix(bytes.size() - 6), TPngError::Truncated},
+      {"bad checksum", flipped, TPngError::Corrupt},
+  };
+  for (const Case& c : cases) {
+    const TPngReadResult png = ReadPng(c.data.data(), c.data.size());
+    EXPECT_EQ(png.Error, c.error) << c.name << ": " << png.Detail;
+    EXPECT_TRUE(png.Image.Pixels.empty() && png.Texts.empty()) << c.name;
+  }
+  EXPECT_EQ(ReadPngFile(FFolder / "missing.png").Error, TPngError::CannotOpen);
+  EXPECT_EQ(ReadPngFile(FFolder).Error, TPngError::CannotOpen);
+  WriteBytes(FFolder / "cut.png", prefix(100));
+  EXPECT_EQ(ReadPngFile(FFolder / "cut.png").Error, TPngError::Truncated);
+}
+
+TEST_F(PngFile, RefusesAPictureTooLargeWithoutTakingItsMemory) {
+  // A header that claims 100000 x 100000 pixels, then the data's start.
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const auto put32 = [&png](std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(v >> shift));
+  };
+  const auto chunk = [&](const std::vector<std::uint8_t>& typeAndData) {
+    put32(static_cast<std::uint32_t>(typeAndData.size() - 4));
+    png.insert(png.end(), typeAndData.begin(), typeAndData.end());
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::uint8_t b : typeAndData) {
+      crc ^= b;
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put32(crc ^ 0xFFFFFFFFu);
+  };
+  chunk({'I', 'H', 'D', 'R', 0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0, 8, 2, 0, 0, 0});
+  chunk({'I', 'D', 'A', 'T'});
+  const std::size_t beforeEnd = png.size();
+  chunk({'I', 'E', 'N', 'D'});
+  const TPngReadResult result = ReadPng(png.data(), png.size());
+  EXPECT_EQ(result.Error, TPngError::TooLarge) << result.Detail;
+  // A text chunk that claims 600 MB, or one of 2 MB: refused before libpng
+  // takes the memory for it.
+  png.resize(beforeEnd);
+  std::vector<std::uint8_t> claim = png;
+  claim.insert(claim.end(), {0x26, 0x00, 0x00, 0x00, 't', 'E', 'X', 't', 'k', 0, 'v'});
+  EXPECT_EQ(ReadPng(claim.data(), claim.size()).Error, TPngError::Truncated);
+  std::vector<std::uint8_t> text(2u << 20, 'v');
+  text.insert(text.begin(), {'t', 'E', 'X', 't', 'k', 0});
+  chunk(text);
+  chunk({'I', 'E', 'N', 'D'});
+  EXPECT_EQ(ReadPng(png.data(), png.size()).Error, TPngError::TooLarge);
+  // An image of a believable size whose data cannot fit the file.
+  const TOstrelImage big = Gradient(2000, 2000, 3);
+  ASSERT_TRUE(WritePngFile(FFolder / "big.png", big, {}, true).Ok());
+  auto bytes = ReadBytes(FFolder / "big.png");
+  bytes.resize(200);
+  EXPECT_EQ(ReadPng(bytes.data(), bytes.size()).Error, TPngError::Truncated);
+}
+
+TEST_F(PngFile, ReadsOtherFormatsAsEightBitRgbOrRgba) {
+  // Files made by another encoder: palette, grey, 16-bit, interlaced, alpha.
+  struct Case {
+    const char* name;
+    const char* command;
+    int channels;
+  };
+  const std::vector<Case> cases = {
+      {"palette", "png8:", 3},
+      {"gray", "-colorspace Gray -depth 8 png:", 3},
+      {"rgb16", "-depth 16 png48:", 3},
+      {"interlaced", "-interlace PNG png24:", 3},
+      {"alpha", "-alpha set -channel A -evaluate set 50% png32:", 4},
+  };
+  if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's convert is missing";
+  for (const Case& c : cases) {
+    const fs::path path = FFolder / (std::string(c.name) + ".png");
+    const std::string command = std::string("convert -size 5x3 gradient:red-blue ") + c.command + path.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const TPngReadResult png = ReadPngFile(path);
+    ASSERT_TRUE(png.Ok()) << c.name << ": " << png.Detail;
+    EXPECT_EQ(png.Image.Width, 5) << c.name;
+    EXPECT_EQ(png.Image.Height, 3) << c.name;
+    EXPECT_EQ(png.Image.Channels, c.channels) << c.name;
+  }
+}
+
+}  // namespace
