@@ -19,6 +19,8 @@ class TTimer : public TComponent {
   unsigned Interval() const { return FInterval; }
   void SetInterval(unsigned ms);
 
+  // The handler may replace or clear OnTimer, or destroy the timer, while
+  // it runs.
   TNotifyEvent OnTimer;
 
  private:

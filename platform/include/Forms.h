@@ -84,6 +84,8 @@ class TForm : public TComponent {
   TColor Color() const { return FResource.Color; }
 
   bool KeyPreview = false;
+  // Runs for key downs while KeyPreview is set. The handler may replace or
+  // clear OnKeyDown while it runs.
   TKeyEvent OnKeyDown;
 
   // Shows the window, placing its outer frame where the resource says once

@@ -127,7 +127,10 @@ void TForm::WndProc(TMessage& Message) {
     case WM_SYSKEYDOWN:
       if (KeyPreview && OnKeyDown) {
         WORD key = LOWORD(Message.WParam);
-        OnKeyDown(this, key, KeyDataToShiftState(Message.LParam));
+        // The handler may replace or clear OnKeyDown: call a copy, which
+        // lives until it returns.
+        const TKeyEvent handler = OnKeyDown;
+        handler(this, key, KeyDataToShiftState(Message.LParam));
         // A handler that clears the key keeps it from the rest of the
         // window procedure.
         Message.WParam = key;
