@@ -61,14 +61,21 @@ int main(int argc, char** argv) {
     Application->CreateForm(Form1);
     Application->Run();
   } catch (const Exception& E) {
+    // Shown, and the program fails: an error that ended it is no success.
     Application->ShowException(&E);
+    return 1;
   } catch (const EPlatformUnavailable& E) {
     // No display or no OpenGL: nothing to show a box on.
     std::fprintf(stderr, "ostrel-demo: %s\n", E.what());
     return 1;
+  } catch (const std::exception& E) {
+    const Exception shown(E.what());
+    Application->ShowException(&shown);
+    return 1;
   } catch (...) {
-    const Exception E("");
-    Application->ShowException(&E);
+    const Exception shown("Nieznany błąd");
+    Application->ShowException(&shown);
+    return 1;
   }
   return 0;
 }
