@@ -1,5 +1,6 @@
 // Modal message boxes: the platform's own box window (MessageBoxWindow.cpp)
-// with its nested loop on the user-interface thread, or the text on stderr
+// with its nested loop (RunModalLoop, MessageLoop.cpp) on the user-interface
+// thread, or the text on stderr
 // where no box can be seen (no display, or the box cannot be made).
 #include <cstdio>
 
@@ -52,14 +53,3 @@ int MessageBox(HWND hWnd, const std::string& Text, const std::string& Caption, U
 }
 
 void ShowMessage(const std::string& Msg) { MessageBox(nullptr, Msg, Application->Title, MB_OK); }
-
-void RunModalLoop(const std::function<bool()>& Done) {
-  const backend::TModalScope modal;
-  // The end of the application ends the box too: Terminate, or a quit
-  // request posted while it is open, which Run then still sees.
-  const unsigned quits = TApplicationBookkeeping::QuitsPosted();
-  const auto ended = [&] {
-    return Application->Terminated() || TApplicationBookkeeping::QuitsPosted() != quits || Done();
-  };
-  while (!ended()) backend::PumpOnce(true, ended);
-}

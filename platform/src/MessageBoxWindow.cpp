@@ -1,4 +1,5 @@
-// The platform's own message box window and its nested loop.
+// The platform's own message box window; its nested loop is the message
+// loop's (RunModalLoop, MessageLoop.cpp).
 //
 // The box is an SDL window with a software renderer, so it needs no GL
 // context of its own and looks the same on X11 and Wayland. Creating the
@@ -38,60 +39,18 @@ constexpr SDL_Color kFocus{53, 116, 196, 255};
 
 class TBoxWindow;
 
+// The registries are never destroyed: nothing of ours runs in static
+// destruction, and a box asked for late still finds them.
 std::vector<TBoxWindow*>& OpenBoxes() {
-  static std::vector<TBoxWindow*> boxes;
-  return boxes;
+  static auto* boxes = new std::vector<TBoxWindow*>;
+  return *boxes;
 }
 
 // Box windows that could not be destroyed safely (see DestroySdlWindow):
 // kept hidden and reused by the next box.
 std::vector<SDL_Window*>& SpareWindows() {
-  static std::vector<SDL_Window*> windows;
-  return windows;
-}
-
-// After a box closes, the window system may hand its owner a key-down for a
-// modifier still held from closing it (Alt of Alt+F4, re-announced when the
-// focus comes back) or auto-repeats of the key that closed it. Those are
-// dropped; the guard ends at the first other key event or after a second.
-struct TStaleKeyGuard {
-  bool Armed = false;
-  std::uint64_t Until = 0;
-} gStaleKeys;
-
-bool IsModifier(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_LALT:
-    case SDLK_RALT:
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-    case SDLK_LGUI:
-    case SDLK_RGUI:
-    case SDLK_MODE: return true;
-    default: return false;
-  }
-}
-
-// True when the key event is stale and must not reach a form.
-bool DropStaleKey(const SDL_Event& e) {
-  if (!gStaleKeys.Armed) return false;
-  if (Now() > gStaleKeys.Until) {
-    gStaleKeys.Armed = false;
-    return false;
-  }
-  if (e.type == SDL_KEYDOWN && (e.key.repeat != 0 || IsModifier(e.key.keysym.sym))) {
-    if (IsModifier(e.key.keysym.sym)) {
-      // SDL now counts the modifier as held and would add it to every key
-      // that follows; its real release may have gone to the closed box.
-      gStaleKeys.Armed = false;
-      SDL_ResetKeyboard();
-    }
-    return true;
-  }
-  gStaleKeys.Armed = false;
-  return false;
+  static auto* windows = new std::vector<SDL_Window*>;
+  return *windows;
 }
 
 SDL_Texture* TakeTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
@@ -363,21 +322,6 @@ void TBoxWindow::Handle(const SDL_Event& e) {
   }
 }
 
-Uint32 EventWindowId(const SDL_Event& e) {
-  switch (e.type) {
-    case SDL_WINDOWEVENT: return e.window.windowID;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: return e.key.windowID;
-    case SDL_TEXTINPUT: return e.text.windowID;
-    case SDL_TEXTEDITING: return e.edit.windowID;
-    case SDL_MOUSEMOTION: return e.motion.windowID;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: return e.button.windowID;
-    case SDL_MOUSEWHEEL: return e.wheel.windowID;
-    default: return 0;
-  }
-}
-
 // The box's registration in the open boxes, for its life.
 class TOpenBox {
  public:
@@ -385,7 +329,7 @@ class TOpenBox {
   ~TOpenBox() {
     auto& boxes = OpenBoxes();
     boxes.erase(std::remove(boxes.begin(), boxes.end(), &FBox), boxes.end());
-    gStaleKeys = {true, Now() + 1000};
+    NoteBoxClosed();
   }
   TOpenBox(const TOpenBox&) = delete;
   TOpenBox& operator=(const TOpenBox&) = delete;
@@ -409,25 +353,21 @@ SDL_Point OpenBoxButtonCentre() { return OpenBoxes().empty() ? SDL_Point{0, 0} :
 
 Uint32 OpenBoxWindowId() { return OpenBoxes().empty() ? 0 : OpenBoxes().back()->Id(); }
 
-bool DispatchToBoxes(const SDL_Event& event) {
-  const Uint32 id = EventWindowId(event);
-  if (id == 0) return false;
+bool DispatchToOpenBox(const SDL_Event& event, Uint32 windowId) {
   for (TBoxWindow* box : OpenBoxes())
-    if (box->Id() == id) {
+    if (box->Id() == windowId) {
       box->Handle(event);
       return true;
     }
-  // A box window kept for reuse gets nothing.
-  for (SDL_Window* spare : SpareWindows())
-    if (SDL_GetWindowID(spare) == id) return true;
-  // Keys for a form's window may be stale ones from closing a box.
-  if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && FindWindow(id)) return DropStaleKey(event);
-  // Window managers that do not keep a modal box above its owner (openbox)
-  // let a click give the owner the focus: the box comes back to the front.
-  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED &&
-      !OpenBoxes().empty())
-    SDL_RaiseWindow(OpenBoxes().back()->Window());
   return false;
 }
+
+bool IsSpareBoxWindow(Uint32 windowId) {
+  for (SDL_Window* spare : SpareWindows())
+    if (SDL_GetWindowID(spare) == windowId) return true;
+  return false;
+}
+
+SDL_Window* NewestOpenBoxWindow() { return OpenBoxes().empty() ? nullptr : OpenBoxes().back()->Window(); }
 
 }  // namespace backend

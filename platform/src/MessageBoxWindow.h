@@ -28,6 +28,14 @@ class EBoxUnavailable : public std::runtime_error {
 // made; the caller then writes the text to stderr.
 int ShowBoxWindow(const TMessageBoxRequest& request);
 
+// Handles an event for the window windowId when that is an open box's;
+// false when it is not.
+bool DispatchToOpenBox(const SDL_Event& event, Uint32 windowId);
+// Whether windowId is a box window kept hidden for reuse.
+bool IsSpareBoxWindow(Uint32 windowId);
+// The newest open box's window, null when none is open.
+SDL_Window* NewestOpenBoxWindow();
+
 // The SDL window id of the newest open box, 0 when none is open.
 Uint32 OpenBoxWindowId();
 
