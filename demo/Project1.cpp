@@ -63,19 +63,25 @@ int main(int argc, char** argv) {
   } catch (const Exception& E) {
     // Shown, and the program fails: an error that ended it is no success.
     Application->ShowException(&E);
+    Application->Finalize();
     return 1;
   } catch (const EPlatformUnavailable& E) {
     // No display or no OpenGL: nothing to show a box on.
     std::fprintf(stderr, "ostrel-demo: %s\n", E.what());
+    Application->Finalize();
     return 1;
   } catch (const std::exception& E) {
     const Exception shown(E.what());
     Application->ShowException(&shown);
+    Application->Finalize();
     return 1;
   } catch (...) {
     const Exception shown("Nieznany błąd");
     Application->ShowException(&shown);
+    Application->Finalize();
     return 1;
   }
+  // The forms, the boxes, the timers and SDL end here, before main returns.
+  Application->Finalize();
   return 0;
 }

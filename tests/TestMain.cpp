@@ -13,6 +13,6 @@ int main(int argc, char** argv) {
   Application->Initialize();
   RecordMessageBoxes();
   const int result = RUN_ALL_TESTS();
-  Application->DestroyForms();
+  Application->Finalize();
   return result;
 }

@@ -154,6 +154,9 @@ T* NewForm(TComponent* AOwner, Args&&... args) {
   return form;
 }
 
+// The application object, Application, is never destroyed: the program's
+// entry ends it with Finalize before it returns, so that nothing of the
+// platform is left for static destruction, whose order nobody controls.
 class TApplication : public TComponent {
  public:
   TApplication();
@@ -199,9 +202,18 @@ class TApplication : public TComponent {
   // before Initialize; empty means the program's file name.
   std::string AppId;
 
-  // Destroys every form the application owns (what tearing the application
-  // object down does); called by the destructor, also callable earlier.
+  // Destroys every form the application owns, and the released forms
+  // waiting for the loop. Part of Finalize, also callable earlier.
   void DestroyForms();
+
+  // Ends the application, in this order: destroys the forms (DestroyForms;
+  // a box they ask for meanwhile goes to stderr), forgets the timers that
+  // are still enabled and the events still queued, and stops SDL. Afterwards
+  // a box goes to stderr, and Initialize may start the platform again. The
+  // program's entry calls it last, after Run and after showing an exception
+  // that ended it; not from a handler.
+  void Finalize();
+  bool Finalizing() const { return FFinalizing; }
 
  private:
   friend struct TApplicationBookkeeping;  // the message loop's side
@@ -210,6 +222,7 @@ class TApplication : public TComponent {
   unsigned QuitsPosted() const { return FQuitsPosted; }
 
   bool FInitialized = false;
+  bool FFinalizing = false;
   bool FTerminated = false;
   bool FQuitPosted = false;
   unsigned FQuitsPosted = 0;  // ever, so a modal loop sees one posted under it

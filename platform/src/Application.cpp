@@ -15,7 +15,18 @@
 
 namespace {
 
-TApplication gApplication;
+// Storage that is never destroyed: the union does not destroy its member.
+// The application object ends with Finalize, before the entry returns.
+template <class T>
+union TNeverDestroyed {
+  TNeverDestroyed() : Value() {}
+  ~TNeverDestroyed() {}
+  TNeverDestroyed(const TNeverDestroyed&) = delete;
+  TNeverDestroyed& operator=(const TNeverDestroyed&) = delete;
+  T Value;
+};
+
+TNeverDestroyed<TApplication> gApplication;
 TScreen gScreen;
 
 Uint32 gWakeEvent = 0;
@@ -36,16 +47,13 @@ bool DriverWasAskedFor(const char* driver) {
 
 }  // namespace
 
-TApplication* const Application = &gApplication;
+TApplication* const Application = &gApplication.Value;
 TScreen* const forms::Screen = &gScreen;
 TScreen* const TObject::Screen = &gScreen;
 
 TApplication::TApplication() : TComponent(nullptr), Title(program_invocation_short_name) {}
 
-TApplication::~TApplication() {
-  DestroyForms();
-  if (FInitialized) SDL_Quit();
-}
+TApplication::~TApplication() { Finalize(); }
 
 void TApplication::Initialize() {
   if (FInitialized) return;
@@ -116,6 +124,20 @@ void TApplication::DestroyForms() {
   backend::DestroyReleasedForms();
   FMainForm = nullptr;
   DestroyComponents();
+}
+
+void TApplication::Finalize() {
+  if (FFinalizing) return;
+  FFinalizing = true;
+  DestroyForms();
+  backend::EndMessageLoop();
+  if (FInitialized) SDL_Quit();
+  backend::ForgetSpareBoxWindows();
+  FInitialized = false;
+  FTerminated = false;
+  FQuitPosted = false;
+  gWakeEvent = 0;
+  FFinalizing = false;
 }
 
 void TApplication::FormDestroyed(TForm* form) {

@@ -141,6 +141,13 @@ bool HeadlessDriver();
 // Milliseconds since SDL started, or the clock a test set (TestClock.h).
 std::uint64_t Now();
 
+// The end of the loop (TApplication::Finalize): forgets the timers still
+// enabled and drops the events still queued.
+void EndMessageLoop();
+// After SDL has stopped: forgets the box windows kept for reuse, which
+// SDL destroyed.
+void ForgetSpareBoxWindows();
+
 // A message box has just closed: for a moment, keys that closing it left
 // behind are kept from the forms.
 void NoteBoxClosed();

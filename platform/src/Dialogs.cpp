@@ -10,9 +10,10 @@
 
 namespace {
 
+// Never destroyed, so that a box asked for at any time finds it.
 TMessageBoxHandler& Handler() {
-  static TMessageBoxHandler handler;
-  return handler;
+  static auto* handler = new TMessageBoxHandler;
+  return *handler;
 }
 
 void WriteToStderr(const TMessageBoxRequest& r) {
@@ -20,8 +21,11 @@ void WriteToStderr(const TMessageBoxRequest& r) {
   std::fflush(stderr);
 }
 
+// Not while the application ends: its forms are going, and nobody could
+// answer the box.
 bool CanShowBoxes() {
-  return Application->Initialized() && SDL_GetCurrentVideoDriver() && !backend::HeadlessDriver();
+  return Application->Initialized() && !Application->Finalizing() && SDL_GetCurrentVideoDriver() &&
+         !backend::HeadlessDriver();
 }
 
 int ShowBox(const TMessageBoxRequest& r) {

@@ -368,6 +368,8 @@ bool IsSpareBoxWindow(Uint32 windowId) {
   return false;
 }
 
+void ForgetSpareBoxWindows() { SpareWindows().clear(); }
+
 SDL_Window* NewestOpenBoxWindow() { return OpenBoxes().empty() ? nullptr : OpenBoxes().back()->Window(); }
 
 }  // namespace backend

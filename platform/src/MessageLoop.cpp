@@ -237,6 +237,17 @@ void DispatchEvent(const SDL_Event& event) {
   }
 }
 
+void EndMessageLoop() {
+  Timers().clear();
+  SDL_Event event;
+  while (Queue().Take(event))
+    if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) SDL_free(event.drop.file);
+  Uint32 windowId = 0;
+  while (Queue().TakePaint(windowId)) {
+  }
+  gStaleKeys = {};
+}
+
 void NoteBoxClosed() { gStaleKeys = {true, Now() + 1000}; }
 
 // ---- The pump -----------------------------------------------------------------
