@@ -23,6 +23,7 @@
 #include "BoxFont.h"
 #include "BoxIcon.h"
 #include "BoxLayout.h"
+#include "X11Errors.h"
 
 namespace backend {
 
@@ -158,6 +159,10 @@ TBoxWindow::TBoxWindow(const TMessageBoxRequest& request) : FRequest(request), F
   FId = SDL_GetWindowID(FWindow.get());
   FRenderer.reset(SDL_CreateRenderer(FWindow.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!FRenderer) throw EBoxUnavailable(std::string("cannot create the box's renderer: ") + SDL_GetError());
+  // Not resizable (made without SDL_WINDOW_RESIZABLE), and a dialog to the
+  // window manager before it is mapped; only now, as making the renderer may
+  // have made the window again.
+  MarkAsDialog(FWindow.get());
   Fit();
   SDL_ShowWindow(FWindow.get());
   if (owner) SDL_SetWindowModalFor(FWindow.get(), owner);
