@@ -1,17 +1,13 @@
 // The application object and the screen. The message loop they run is in
 // MessageLoop.cpp.
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
-#include <utility>
 
 #include "Backend.h"
-#include "X11Errors.h"
 #include "Dialogs.h"
-#include "ExtCtrls.h"
+#include "X11Errors.h"
 
 namespace {
 

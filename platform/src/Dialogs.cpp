@@ -1,7 +1,7 @@
 // Modal message boxes: the platform's own box window (MessageBoxWindow.cpp)
 // with its nested loop (RunModalLoop, MessageLoop.cpp) on the user-interface
-// thread, or the text on stderr
-// where no box can be seen (no display, or the box cannot be made).
+// thread, or the text on stderr where no box can be seen (no display, the
+// box cannot be made, or the application is ending).
 #include <cstdio>
 
 #include "Backend.h"
