@@ -93,7 +93,11 @@ a small companion library.
 .
 This package holds the headers, the static libraries, a CMake package
 (find_package(Ostrel): Ostrel::framework, Ostrel::bezier) and a pkg-config
-file (ostrel).")
+file (ostrel). It also holds a testing kit for viewers (Ostrel::testing,
+pkg-config module ostrel-testing): a viewer hosted with no display, driven
+by real input and a test clock, its frames compared with PNG baselines;
+the CMake function ostrel_add_viewer_test registers such a test
+(documented in testing-kit.md.gz).")
 
 # Packages only from a tree configured with the /usr prefix: anywhere else
 # the libdir would not be the multiarch one.

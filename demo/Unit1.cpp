@@ -25,6 +25,10 @@ TForm1::TForm1(TComponent* AOwner) : TForm1(AOwner, Form1Resource()) {}
 
 TForm1::TForm1(TComponent* AOwner, TFormResource Resource) : TOstrel(AOwner, std::move(Resource)) {}
 
+TForm1::TForm1(TComponent* AOwner, int ClientWidth, int ClientHeight) : TForm1(AOwner) {
+  SetClientSize(ClientWidth, ClientHeight);
+}
+
 void TForm1::ReadState() {
   OnKeyDown = [this](TObject* Sender, WORD& Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };
 }

@@ -10,6 +10,8 @@ class TForm1 : public TOstrel {
   explicit TForm1(TComponent* AOwner);
   // The same form from another resource (another window size, say).
   TForm1(TComponent* AOwner, TFormResource Resource);
+  // The form with a client area of ClientWidth x ClientHeight pixels.
+  TForm1(TComponent* AOwner, int ClientWidth, int ClientHeight);
 
   // Start-up settings, after TOstrel's construction.
   void Create() override;

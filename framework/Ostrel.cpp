@@ -4,13 +4,20 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
+#include "Clipbrd.h"
 #include "Dialogs.h"
+#include "OstrelCaptions.h"
+#include "OstrelSnapshot.h"
 #include "OstrelVersion.h"
+#include "PngFile.h"
+#include "ShellApi.h"
 #include "SysUtils.h"
 
 namespace {
@@ -20,6 +27,11 @@ constexpr int kIconSize = 48;
 constexpr std::uint8_t kIcon[kIconSize * kIconSize * 4] = {
 #include "OstrelIcon.inc"
 };
+
+// How long a notice stays in the caption, in milliseconds.
+constexpr unsigned kNoticeTime = 3000;
+// The key of the text chunk that keeps a snapshot's view.
+constexpr const char* kViewChunk = "ostrel-view";
 
 constexpr const char* kAboutLine = "Formularz OpenGL: rzutowanie, oświetlenie, kamera myszy";
 
@@ -109,6 +121,11 @@ void TOstrel::Create() {
   FRotationTimer->SetEnabled(false);
   FRotationTimer->SetInterval(10);
   FRotationTimer->OnTimer = [this](TObject* Sender) { RotationTimerTick(Sender); };
+  FNoticeTimer = new TTimer(this);
+  FNoticeTimer->SetEnabled(false);
+  FNoticeTimer->SetInterval(kNoticeTime);
+  FNoticeTimer->OnTimer = [this](TObject*) { NoticeTimerTick(); };
+  ViewKeys = true;
 
   FDeviceContext = GetDC(Handle());
   SetWindowIcon(Handle(), kIconSize, kIconSize, kIcon);
@@ -118,6 +135,11 @@ void TOstrel::Create() {
   if (!wglMakeCurrent(FDeviceContext, FGLContext)) ShowMessage("Inicjacja grafiki OpenGL nie powiodła się");
   SetupProjection(*this);
   SetCaption("Ostrel, OpenGL " + (HasRenderingContext() ? Text(glGetString(GL_VERSION)) : std::string()));
+}
+
+void TOstrel::AfterConstruction() {
+  TForm::AfterConstruction();
+  FStartView = View();
 }
 
 TOstrel::~TOstrel() {
@@ -182,8 +204,13 @@ void TOstrel::WndProc(TMessage& Message) {
         case VK_RETURN: ToggleMaximized(); break;
         case VK_ESCAPE: Close(); break;
         case VK_F1: ShowAboutBox(); break;
-        default: break;
+        default:
+          if (ViewKeys) ViewKey(Message.WParam, Message.LParam);
+          break;
       }
+      break;
+    case WM_DROPFILES:
+      if (ViewKeys) DropFile(DragQueryFile(reinterpret_cast<HDROP>(Message.WParam), 0));
       break;
     case WM_SYSCOMMAND:
       switch (Message.WParam & 0xFFF0) {
@@ -227,6 +254,125 @@ void TOstrel::ShowAboutBox() {
                            (context ? Text(glGetString(GL_VERSION)) : std::string()) + "\n" + "GLU, wersja " +
                            Text(gluGetString(GLU_VERSION));
   MessageBox(Handle(), text, "TOstrel", MB_OK | MB_ICONINFORMATION);
+}
+
+// --- Views, snapshots, caption notices ----------------------------------------
+
+TOstrelView TOstrel::View() const {
+  return {Sum(FCameraR, 0), Sum(FCameraPhi, FDragPhi), Sum(FCameraTheta, FDragTheta), Sum(FCameraX, FDragX),
+          Sum(FCameraY, FDragY)};
+}
+
+void TOstrel::ApplyView(const TOstrelView& Value) {
+  FCameraR = Value.R;
+  FCameraPhi = Value.Phi;
+  FCameraTheta = Value.Theta;
+  FCameraX = Value.X;
+  FCameraY = Value.Y;
+  FDragPhi = FDragTheta = FDragX = FDragY = 0;
+  FSpeedPhi = FSpeedTheta = 0;
+  if (FRotationTimer) FRotationTimer->SetEnabled(false);
+  if (ShowInfo) ShowCameraInCaption();
+  RenderFrame();
+}
+
+namespace {
+TPngWriteResult WriteSnapshot(const std::string& Path, const TOstrelImage& Image, const TOstrelView& View,
+                              bool Replace) {
+  if (Image.Empty()) return {TPngError::CannotWrite, "okno nie ma obrazu do zapisania"};
+  const std::vector<TPngText> texts = {{"Software", "Ostrel " OSTREL_FRAMEWORK_VERSION}, {kViewChunk, View.ToText()}};
+  return WritePngFile(Path, Image, texts, Replace);
+}
+}  // namespace
+
+bool TOstrel::SaveSnapshot(const std::string& Path, std::string* Reason) {
+  const TPngWriteResult result = WriteSnapshot(Path, CaptureFrame(), View(), true);
+  if (!result.Ok() && Reason) *Reason = PngErrorText(result.Error, result.Detail);
+  return result.Ok();
+}
+
+void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
+  const LPARAM modifiers = flags & (KF_SHIFT | KF_CONTROL | KF_ALTDOWN);
+  if (modifiers == 0 && key == VK_HOME) {
+    ResetView();
+    return;
+  }
+  if (modifiers != KF_CONTROL) return;
+  switch (key) {
+    case 'S':
+      // One picture a press: a held key's repeats take none.
+      if (!(flags & KF_REPEAT)) SnapshotToPicturesFolder();
+      break;
+    case 'C':
+      if (!Clipboard()->SetAsText(View().ToText())) ShowNotice("Nie udało się skopiować widoku do schowka");
+      break;
+    case 'V': PasteView(); break;
+    default: break;
+  }
+}
+
+void TOstrel::SnapshotToPicturesFolder() {
+  const TOstrelImage image = CaptureFrame();
+  const TOstrelView view = View();
+  const std::string folder = PicturesFolder();
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string path;
+  TPngWriteResult result{TPngError::CannotWrite, "brak folderu domowego (HOME)"};
+  // Never over an earlier snapshot: the next free number within the second.
+  for (int attempt = 1; !folder.empty() && attempt <= 1000; ++attempt) {
+    path = folder + "/" + SnapshotFileName(program_invocation_short_name, local, attempt);
+    result = WriteSnapshot(path, image, view, false);
+    if (result.Error != TPngError::Exists) break;
+  }
+  if (result.Ok()) {
+    ShowNotice("Zdjęcie zapisane: " + path);
+    return;
+  }
+  MessageBox(Handle(), "Nie udało się zapisać zdjęcia\n" + path + "\n" + PngErrorText(result.Error, result.Detail),
+             "TOstrel", MB_OK | MB_ICONERROR);
+}
+
+void TOstrel::PasteView() {
+  TOstrelView view;
+  std::string reason;
+  if (TOstrelView::FromText(Clipboard()->AsText(), view, reason))
+    ApplyView(view);
+  else
+    ShowNotice("Schowek nie zawiera widoku: " + reason);
+}
+
+void TOstrel::DropFile(const std::string& Path) {
+  if (Path.empty()) return;  // a drop with no file in it
+  const TPngReadResult png = ReadPngFile(Path);
+  if (!png.Ok()) {
+    ShowNotice(PngErrorText(png.Error, png.Detail) + ": " + Path);
+    return;
+  }
+  const std::string* text = FindPngText(png, kViewChunk);
+  TOstrelView view;
+  std::string reason;
+  if (!text)
+    ShowNotice("Plik nie zawiera widoku: " + Path);
+  else if (!TOstrelView::FromText(*text, view, reason))
+    ShowNotice(reason + ": " + Path);
+  else
+    ApplyView(view);
+}
+
+void TOstrel::ShowNotice(const std::string& Text) {
+  // A notice over a notice keeps the caption from before the first.
+  if (!FNoticeTimer->Enabled() || Caption() != FNoticeText) FCaptionBeforeNotice = Caption();
+  FNoticeText = Text;
+  SetCaption(Text);
+  FNoticeTimer->SetEnabled(false);
+  FNoticeTimer->SetEnabled(true);
+}
+
+void TOstrel::NoticeTimerTick() {
+  FNoticeTimer->SetEnabled(false);
+  if (Caption() == FNoticeText) SetCaption(FCaptionBeforeNotice);
 }
 
 // --- Frames, lighting, appearance ---------------------------------------------

@@ -1,23 +1,37 @@
-// Unit Ostrel: TOstrel, an abstract form that owns an OpenGL rendering
-// context on its own window and turns any derived form into a 3-D viewer:
-// perspective projection, a fixed frame sequence, lighting and fog, a mouse
-// camera with inertial spin, window-level keys and an about box. A derived
-// form supplies its scene (DrawScene) and, if it wants them, its own lights
-// (SetupSceneLights).
-//
-// Messages handled by WndProc, after the inherited window procedure:
-//   WM_SIZE, WM_SIZING    projection, then a frame
-//   WM_PAINT              a frame
-//   WM_KEYDOWN            Enter: maximise / restore; Escape: close; F1: about
-//   WM_SYSCOMMAND         SC_MAXIMIZE / SC_RESTORE (low four bits cleared)
-//                         record the window as maximised or not
-//   pointer messages      the mouse camera, while ObslugaMyszy is on:
-//                         left drag turns, right drag pans, wheel zooms;
-//                         positions are lParam's two signed 16-bit words
+/// \file
+/// Unit Ostrel: TOstrel, an abstract form that owns an OpenGL rendering
+/// context on its own window and turns any derived form into a 3-D viewer:
+/// perspective projection, a fixed frame sequence, lighting and fog, a mouse
+/// camera with inertial spin, window-level keys, views and snapshots, and an
+/// about box. A derived form supplies its scene (DrawScene) and, if it wants
+/// them, its own lights (SetupSceneLights).
+///
+/// Messages handled by WndProc, after the inherited window procedure:
+/// \verbatim
+///   WM_SIZE, WM_SIZING    projection, then a frame
+///   WM_PAINT              a frame
+///   WM_KEYDOWN            Enter: maximise / restore; Escape: close; F1: about;
+///                         while ViewKeys is on, with Ctrl alone, S: snapshot
+///                         to the pictures folder; C: the view's text to the
+///                         clipboard; V: the clipboard's view applied; and
+///                         Home with no modifier: the start view
+///   WM_DROPFILES          while ViewKeys is on: the view stored in a
+///                         dropped snapshot applied
+///   WM_SYSCOMMAND         SC_MAXIMIZE / SC_RESTORE (low four bits cleared)
+///                         record the window as maximised or not
+///   pointer messages      the mouse camera, while ObslugaMyszy is on:
+///                         left drag turns, right drag pans, wheel zooms;
+///                         positions are lParam's two signed 16-bit words
+/// \endverbatim
+///
+/// Everything runs on the user-interface thread. The frame and the GL state
+/// a derived form's DrawScene finds are described on RenderFrame and
+/// SetupLighting, and in the guide.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Classes.h"
 #include "ExtCtrls.h"
@@ -25,94 +39,300 @@
 #include "OstrelImage.h"
 #include "Wgl.h"
 
+/// A view: what the camera shows, as the camera caption reads it.
+struct TOstrelView {
+  float R = 10;     ///< the camera's distance from the origin, in scene units
+  float Phi = 0;    ///< the turn about the vertical axis, in degrees (not wrapped)
+  float Theta = 0;  ///< the turn about the horizontal axis, in degrees
+  float X = 0;      ///< the pan to the right, in scene units
+  float Y = 0;      ///< the pan upwards, in scene units
+
+  /// The view as one line, the same in every locale, that reads back to the
+  /// same floats bit for bit: "ostrel-view/1 r=10 phi=350 theta=0 x=0 y=0",
+  /// each number the shortest decimal text of its float.
+  /// \return the line, without a line break
+  std::string ToText() const;
+  /// Reads a view's text: fields in any order, separated by any blanks;
+  /// unknown key=value fields are skipped. A text of another version, a
+  /// missing or repeated field, a value that is not a finite number or does
+  /// not fit a float is refused.
+  /// \param Text the line to read
+  /// \param View set to the view read; untouched when refused
+  /// \param Reason set to why the text was refused (Polish, as the caption
+  ///        shows it)
+  /// \return false when refused
+  static bool FromText(std::string_view Text, TOstrelView& View, std::string& Reason);
+
+  /// Whether two views hold the same five values.
+  /// \return true when equal field by field
+  bool operator==(const TOstrelView&) const = default;
+};
+
+/// An abstract viewer form; see the file's description. A derived form
+/// overrides DrawScene, and SetupSceneLights for its lights.
 class TOstrel : public TForm {
  public:
+  /// Sets the fields only; NewForm or TApplication::CreateForm runs Create.
+  /// \param AOwner the owner that destroys it, or null
+  /// \param Resource the window's placement, caption and settings
   explicit TOstrel(TComponent* AOwner, TFormResource Resource = {});
-  // Releases the rendering and device contexts. Destroying the
-  // application's main form also posts the quit request; any other viewer
-  // goes without ending the application.
+  /// Releases the rendering and device contexts. Destroying the
+  /// application's main form also posts the quit request; any other viewer
+  /// goes without ending the application.
   ~TOstrel() override;
 
-  // Construction: window and device context, pixel format, rendering
-  // context made current, projection and lighting, caption.
+  /// Construction: window and device context, pixel format, rendering
+  /// context made current, projection and lighting, caption. Sets every
+  /// field to its default first (camera at R = 10, mouse and free rotation
+  /// on with damping 0.3, ambient 0.3, texturing on, the room blue and off,
+  /// ShowInfo and ShowAxes off): a derived form changes them after calling
+  /// it. A pixel format or context that cannot be had is reported in a
+  /// message box; without a context the form draws nothing.
   void Create() override;
+  /// Once the whole creation chain has run: the view it left is the start
+  /// view.
+  void AfterConstruction() override;
 
-  // Published properties.
+  /// The mouse camera: left drag turns, right drag pans, wheel zooms.
+  /// \return whether it is on
   bool ObslugaMyszy() const { return FObslugaMyszy; }
+  /// Turns the mouse camera on or off.
+  /// \param Value true for on
   void SetObslugaMyszy(bool Value) { FObslugaMyszy = Value; }
+  /// The background colour each frame is cleared to.
+  /// \return a TColor, 0x00BBGGRR
   TColor KolorTla() const { return FKolorTla; }
+  /// Sets the background colour and draws a frame.
+  /// \param Value a TColor, 0x00BBGGRR
   void SetKolorTla(TColor Value);
+  /// The global ambient light, grey (GL_LIGHT_MODEL_AMBIENT).
+  /// \return its intensity, 0 to 1
   float NatezenieSwiatlaOtoczenia() const { return FNatezenieSwiatlaOtoczenia; }
+  /// Sets the global ambient light, runs SetupLighting and draws a frame;
+  /// with ShowInfo the caption shows the intensity.
+  /// \param Value the intensity, clamped to 0 to 1 (NaN counts as 0)
   void SetNatezenieSwiatlaOtoczenia(float Value);
+  /// The stationary room: walls, floor and ceiling drawn around the eye
+  /// before the camera moves, in NieruchomyPokoj_Kolor.
+  /// \return whether it is drawn
   bool NieruchomyPokoj() const { return FNieruchomyPokoj; }
+  /// Draws the stationary room from the next frame on, or not.
+  /// \param Value true to draw it
   void SetNieruchomyPokoj(bool Value) { FNieruchomyPokoj = Value; }
+  /// The stationary room's colour.
+  /// \return a TColor, 0x00BBGGRR
   TColor NieruchomyPokoj_Kolor() const { return FNieruchomyPokoj_Kolor; }
+  /// Sets the stationary room's colour, from the next frame on.
+  /// \param Value a TColor, 0x00BBGGRR
   void SetNieruchomyPokoj_Kolor(TColor Value) { FNieruchomyPokoj_Kolor = Value; }
+  /// The fog, read from the GL state (GL_FOG).
+  /// \return whether fog is on; false without a rendering context
   bool GetMgla();
+  /// Turns the fog (linear, white, eye distance 0 to 100) on or off and
+  /// draws a frame.
+  /// \param Value true for on
   void SetMgla(bool Value);
+  /// Texturing around DrawScene: GL_TEXTURE_2D is enabled before it and
+  /// disabled after it. The form binds its own textures.
+  /// \return whether it is on
   bool Teksturowanie() const { return FTeksturowanie; }
+  /// Turns texturing around DrawScene on or off, from the next frame on.
+  /// \param Value true for on
   void SetTeksturowanie(bool Value) { FTeksturowanie = Value; }
+  /// Free rotation: a left drag released while moving spins on.
+  /// \return whether it is on
   bool SwobodneObroty() const { return FSwobodneObroty; }
+  /// Turns free rotation on or off for the next release; a spin running
+  /// goes on.
+  /// \param Value true for on
   void SetSwobodneObroty(bool Value) { FSwobodneObroty = Value; }
+  /// The free rotation's damping: each 10 ms tick takes damping x 0.1 off
+  /// each speed, towards 0.
+  /// \return the damping; 0 or less: the spin never slows
   float SwobodneObrotyWygaszanie() const { return FSwobodneObrotyWygaszanie; }
+  /// Sets the free rotation's damping, for the spin running too.
+  /// \param Value the damping; 0 or less: the spin never slows
   void SetSwobodneObrotyWygaszanie(float Value) { FSwobodneObrotyWygaszanie = Value; }
 
-  // Virtual operations, in slot order.
+  /// Draws one frame, when this form has a rendering context and its window
+  /// can be seen (or CaptureFrame asks): clears to KolorTla, loads the
+  /// model-view identity, draws the room (NieruchomyPokoj), applies
+  /// gluLookAt(0, 0, R, 0, 0, 0, 0, 1, 0), draws the fixed axes (ShowAxes,
+  /// white), applies the pan and the turns (glTranslatef(X, Y, 0),
+  /// glRotatef(Phi, 0, 1, 0), glRotatef(Theta, 1, 0, 0), each the committed
+  /// value plus the drag), enables GL_TEXTURE_2D (Teksturowanie), calls
+  /// DrawScene, disables GL_TEXTURE_2D, draws the turned axes (ShowAxes,
+  /// blue), flushes and presents. Nothing else of the GL state is set or
+  /// restored here: what DrawScene changes stays (see SetupLighting).
   virtual void RenderFrame();
+  /// The derived form's scene. It runs with this form's context current,
+  /// the matrix mode GL_MODELVIEW and the camera's matrix loaded; lighting,
+  /// GL_COLOR_MATERIAL for GL_FRONT_AND_BACK and GL_AMBIENT_AND_DIFFUSE (so
+  /// glMaterial's ambient and diffuse give way to the current colour),
+  /// blending and the depth test on. It must leave the matrix mode and the
+  /// matrix stacks as it found them.
   virtual void DrawScene() = 0;
+  /// Shows the about box (F1): the framework's name and version, the OpenGL
+  /// and GLU versions. Returns when it is closed.
   virtual void ShowAboutBox();
+  /// Sets up the lighting, at construction, at every size change and when
+  /// the ambient intensity is set: enables GL_LIGHTING and GL_COLOR_MATERIAL
+  /// with glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE), sets
+  /// GL_LIGHT_MODEL_AMBIENT to the ambient intensity, calls
+  /// SetupSceneLights, enables GL_BLEND with (GL_SRC_ALPHA,
+  /// GL_ONE_MINUS_SRC_ALPHA), and sets the fog's colour (white), mode
+  /// (linear), start (0) and end (100) without turning it on or off. Does
+  /// nothing without a rendering context. An override calls this one and
+  /// changes the state after it.
   virtual void SetupLighting();
+  /// The derived form's lights, called by SetupLighting (so more than
+  /// once). Positions set here are transformed by the model-view matrix of
+  /// that moment: the last frame's, or the identity at construction.
   virtual void SetupSceneLights() {}
 
+  /// Maximises the window, or restores it when maximised (Enter), and sets
+  /// the projection again.
   void ToggleMaximized();
+  /// Starts the free rotation: each 10 ms tick adds speed x 0.1 degrees to
+  /// the angle and draws a frame, until the damping brings both speeds
+  /// below 0.01 or a button is pressed.
+  /// \param speedPhi the speed of Phi, in pixels of a drag's last move
+  /// \param speedTheta the speed of Theta, likewise
+  /// \param damping the new SwobodneObrotyWygaszanie; negative keeps it
   void StartFreeRotation(float speedPhi, float speedTheta, float damping);
+  /// The viewer's window procedure: TForm's first, then the messages of the
+  /// file's description.
+  /// \param Message the message
   void WndProc(TMessage& Message) override;
 
+  /// Draws the room's walls, floor and ceiling as quads with inward
+  /// normals, in the current colour and matrix.
+  /// \param halfSize half the width and height of its cross-section
+  /// \param depth how far it reaches along -z, from z = 0
   void DrawRoom(float halfSize, float depth);
+  /// Draws the three axes from the origin as lines, in the current colour
+  /// and matrix.
+  /// \param length each axis' length
   void DrawAxes(float length);
+  /// Shows the camera in the caption: R, Phi (wrapped into 0 to 360), Theta
+  /// and the pan, each the committed value plus the drag.
   void ShowCameraInCaption();
+  /// One tick of the free rotation (see StartFreeRotation); with ShowInfo
+  /// the caption shows the speeds.
+  /// \param Sender the rotation timer
   void RotationTimerTick(TObject* Sender);
 
-  // Whether this form's rendering context is current, making it current if
-  // another form's is. False while there is none (before construction has
-  // made it, or when making it failed): drawing then does nothing.
+  /// The view: committed values plus any drag in progress, each sum rounded
+  /// to a float as the camera caption reads it (angles not wrapped).
+  /// \return the view shown now
+  TOstrelView View() const;
+  /// Shows a view: the committed values take it, drags become 0, a free
+  /// rotation stops and one frame is drawn; with ShowInfo the caption shows
+  /// the camera.
+  /// \param Value the view; its values are taken as they are
+  void ApplyView(const TOstrelView& Value);
+  /// The view Home returns to: the one the form had when its construction
+  /// ended, unless set since.
+  /// \return the start view
+  TOstrelView StartView() const { return FStartView; }
+  /// Sets the view Home returns to.
+  /// \param Value the new start view
+  void SetStartView(const TOstrelView& Value) { FStartView = Value; }
+  /// Applies StartView, as Home does.
+  void ResetView() { ApplyView(FStartView); }
+
+  /// Writes CaptureFrame() to Path as a PNG with the text chunks Software
+  /// ("Ostrel " and the version) and ostrel-view (View().ToText()); an
+  /// existing Path is replaced. Written to a temporary file in the same
+  /// folder and moved into place: a failure leaves no file.
+  /// \param Path the file to write
+  /// \param Reason when given, set to why the write failed (Polish)
+  /// \return false on failure
+  bool SaveSnapshot(const std::string& Path, std::string* Reason = nullptr);
+
+  /// Whether this form's rendering context is current, making it current if
+  /// another form's is. False while there is none (before construction has
+  /// made it, or when making it failed): drawing then does nothing.
+  /// \return true when GL calls now reach this form's context
   bool HasRenderingContext();
 
-  // Draws one frame (RenderFrame) and returns exactly the pixels it drew,
-  // at the drawable's size: 8-bit RGB, the top row first. They are read
-  // before the frame is presented, so a window over this one changes
-  // nothing; a hidden window's frame is drawn and read without being
-  // presented. Empty without a rendering context, for a minimised window
-  // (it has no client area), or when an overriding RenderFrame does not
-  // draw through TOstrel's.
+  /// Draws one frame (RenderFrame) and returns exactly the pixels it drew,
+  /// at the drawable's size: 8-bit RGB, the top row first. They are read
+  /// before the frame is presented, so a window over this one changes
+  /// nothing; a hidden window's frame is drawn and read without being
+  /// presented.
+  /// \return the frame; empty without a rendering context, for a minimised
+  ///         window (it has no client area), or when an overriding
+  ///         RenderFrame does not draw through TOstrel's
   TOstrelImage CaptureFrame();
 
-  bool ShowInfo = false;  // status texts in the window caption
-  bool ShowAxes = false;  // coordinate axes in every frame
+  bool ShowInfo = false;  ///< status texts in the window caption
+  bool ShowAxes = false;  ///< coordinate axes in every frame
+  /// Ctrl+S, Ctrl+C, Ctrl+V, Home and dropped files; off leaves those keys
+  /// and drops to the derived form.
+  bool ViewKeys = true;
 
  protected:
-  HDC FDeviceContext = nullptr;
-  HGLRC FGLContext = nullptr;
-  TColor FKolorTla = 0;
-  bool FObslugaMyszy = false;
+  HDC FDeviceContext = nullptr;  ///< the window's device context
+  HGLRC FGLContext = nullptr;    ///< the rendering context; null when none could be made
+  TColor FKolorTla = 0;          ///< KolorTla
+  bool FObslugaMyszy = false;    ///< ObslugaMyszy
+  /// Where the drag began, in client pixels.
+  /// @{
   std::int32_t FMouseStartX = 0, FMouseStartY = 0;
+  /// @}
+  /// The committed angles, in degrees: Phi about y, Theta about x. A form
+  /// may set them; the next frame shows them.
+  /// @{
   float FCameraPhi = 0, FCameraTheta = 0;
-  float FCameraR = 0;
+  /// @}
+  float FCameraR = 0;  ///< the camera's distance from the origin, in scene units; positive
+  /// The turn of a left drag in progress, in degrees; 0 between drags.
+  /// @{
   float FDragPhi = 0, FDragTheta = 0;
+  /// @}
+  /// The committed pan, in scene units.
+  /// @{
   float FCameraX = 0, FCameraY = 0;
+  /// @}
+  /// The pan of a right drag in progress; 0 between drags.
+  /// @{
   float FDragX = 0, FDragY = 0;
+  /// @}
+  /// The pointer's last position in a drag, in client pixels.
+  /// @{
   std::int32_t FLastMouseX = 0, FLastMouseY = 0;
+  /// @}
+  /// The free rotation's speeds, in pixels of a drag's move; each tick adds
+  /// speed x 0.1 degrees.
+  /// @{
   float FSpeedPhi = 0, FSpeedTheta = 0;
-  bool FSwobodneObroty = false;
-  TTimer* FRotationTimer = nullptr;
-  float FSwobodneObrotyWygaszanie = 0;
-  float FNatezenieSwiatlaOtoczenia = 0;
-  bool FMaximized = false;
-  bool FNieruchomyPokoj = false;
-  TColor FNieruchomyPokoj_Kolor = 0;
-  bool FTeksturowanie = false;
+  /// @}
+  bool FSwobodneObroty = false;        ///< SwobodneObroty
+  TTimer* FRotationTimer = nullptr;    ///< the free rotation's timer, 10 ms, owned by the form
+  float FSwobodneObrotyWygaszanie = 0;   ///< SwobodneObrotyWygaszanie
+  float FNatezenieSwiatlaOtoczenia = 0;  ///< NatezenieSwiatlaOtoczenia
+  bool FMaximized = false;             ///< whether the window is maximised
+  bool FNieruchomyPokoj = false;       ///< NieruchomyPokoj
+  TColor FNieruchomyPokoj_Kolor = 0;   ///< NieruchomyPokoj_Kolor
+  bool FTeksturowanie = false;         ///< Teksturowanie
+  TOstrelView FStartView;  ///< StartView
 
  private:
+  // The view keys and drops, and the caption notices they give.
+  void ViewKey(WPARAM key, LPARAM flags);
+  void SnapshotToPicturesFolder();
+  void PasteView();
+  void DropFile(const std::string& Path);
+  // Text in the caption for about three seconds; then the caption it
+  // replaced comes back, unless something else has set one since.
+  void ShowNotice(const std::string& Text);
+  void NoticeTimerTick();
+
+  TTimer* FNoticeTimer = nullptr;
+  std::string FNoticeText;
+  std::string FCaptionBeforeNotice;
+
   void MouseButtonDown(LPARAM position);
   void MouseMove(WPARAM keys, LPARAM position);
   void LeftButtonUp();
@@ -124,14 +344,18 @@ class TOstrel : public TForm {
   TOstrelImage* FCapture = nullptr;  // set while CaptureFrame draws
 };
 
-// Free functions of the unit.
+/// Chooses and sets the platform's pixel format (double-buffered RGBA,
+/// 32-bit colour, 16-bit depth) on a device context.
+/// \param DeviceContext the window's device context
+/// \return false when the format could not be chosen or set
 bool SetupPixelFormat(HDC DeviceContext);
+/// Sets the viewport to the client area, the projection to
+/// glFrustum(-0.1, 0.1, -0.1 h/w, 0.1 h/w, 0.3, 100) (a square's for an
+/// empty client area), the matrix mode to GL_MODELVIEW, enables the depth
+/// test and calls SetupLighting. Does nothing without a rendering context.
+/// \param Form the viewer
 void SetupProjection(TOstrel& Form);
+/// The sign of a number.
+/// \param x any double
+/// \return 1, -1, or 0 for zero and NaN
 std::int8_t Sign(double x);
-
-// The status texts, as pure functions of the values they show.
-std::string AmbientCaption(float intensity);
-std::string CameraCaption(float r, float phi, float theta, float x, float y);
-std::string SpeedCaption(float speedPhi, float speedTheta);
-// A TColor channel (0 red, 1 green, 2 blue) as a float in [0, 1].
-float ColorChannel(TColor color, int channel);

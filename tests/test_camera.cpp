@@ -16,6 +16,7 @@
 #include "Forms.h"
 #include "OpenFields.h"
 #include "Ostrel.h"
+#include "OstrelCaptions.h"
 #include "SysUtils.h"
 
 namespace {

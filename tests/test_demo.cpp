@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "OpenFields.h"
+#include "OstrelTesting.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Wgl.h"
@@ -106,12 +107,8 @@ bool AnyPixelNear(const Pixel& at, const std::function<bool(const Rgb&)>& wanted
   return false;
 }
 
-std::vector<std::uint8_t> ReadFrame() {
-  std::vector<std::uint8_t> pixels(std::size_t(kWidth * kHeight * 3));
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-  return pixels;
-}
+// How many pixels of two frames differ at all.
+std::uint64_t DifferingPixels(const TOstrelImage& a, const TOstrelImage& b) { return DifferenceOf(a, b, 0).Differing; }
 
 Vec4 LightModelAmbient() {
   Vec4 v{};
@@ -237,12 +234,10 @@ TEST_F(DemoStartup, LightFoursSpecularLeavesNoHighlight) {
   ExpectNear(specular, {0, 0, 0, 1});
 
   // The picture is the same with the specular colour taken away.
-  Paint();
-  const auto withSpecular = ReadFrame();
+  const TOstrelImage withSpecular = form->CaptureFrame();
   const GLfloat black[4] = {0, 0, 0, 1};
   glLightfv(GL_LIGHT4, GL_SPECULAR, black);
-  Paint();
-  EXPECT_TRUE(ReadFrame() == withSpecular);
+  EXPECT_EQ(DifferingPixels(form->CaptureFrame(), withSpecular), 0u);
 }
 
 TEST_F(DemoStartup, FirstFramesShowTheArchesAboveTheSurfaceOnDarkBlue) {
@@ -324,10 +319,8 @@ TEST_F(DemoStartup, CurvesAreLitWithTheNormalEarlierDrawingLeft) {
   // construction come before automatic normals are on and shade the surface
   // flat; the first paint is the first with the surface's own normals.)
   EXPECT_EQ(CurrentNormal(), (std::array<float, 3>{0, 0, 1}));
-  Paint();
-  const auto first = ReadFrame();
-  Paint();
-  EXPECT_TRUE(ReadFrame() == first) << "the next frame is shaded differently";
+  const TOstrelImage first = form->CaptureFrame();
+  EXPECT_EQ(DifferingPixels(form->CaptureFrame(), first), 0u) << "the next frame is shaded differently";
   EXPECT_EQ(CurrentNormal(), (std::array<float, 3>{0, 0, 1}));
 
   // Once drawn, the room leaves its floor's normal (0, 1, 0), also after it

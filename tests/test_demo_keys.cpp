@@ -19,6 +19,8 @@
 
 #include "Backend.h"
 #include "LoopSupport.h"
+#include "OstrelTesting.h"
+#include "OstrelTestingGTest.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 
@@ -93,16 +95,9 @@ void ExpectState(const KeyState& actual, const KeyState& expected) {
 constexpr int kWidth = 870;
 constexpr int kHeight = 500;
 
-std::vector<std::uint8_t> ReadFrame() {
-  std::vector<std::uint8_t> pixels(std::size_t(kWidth * kHeight * 3));
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-  return pixels;
-}
-
-long Brightness(const std::vector<std::uint8_t>& frame) {
+long Brightness(const TOstrelImage& frame) {
   long sum = 0;
-  for (std::uint8_t c : frame) sum += c;
+  for (std::uint8_t c : frame.Pixels) sum += c;
   return sum;
 }
 
@@ -204,6 +199,7 @@ TEST(DemoKeys, AntialiasingFollowsPointSmoothingAlone) {
 
 TEST(DemoKeys, LightKeysChangeThePictureOnlyForLightsWithColour) {
   // Light 0's defaults are white; lights 2, 3, 5, 6, 7 keep OpenGL's black.
+  // The keys come as the keyboard sends them, through the testing kit.
   enum class Picture { Same, Brighter, Darker };
   struct Case {
     WORD key;
@@ -214,19 +210,21 @@ TEST(DemoKeys, LightKeysChangeThePictureOnlyForLightsWithColour) {
                         {'6', Picture::Same},     {'7', Picture::Same}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("key ") + char(c.key));
-    const auto form = StartDemo();
-    form->Perform(WM_PAINT, 0, 0);
-    const auto before = ReadFrame();
-    Press(*form, c.key);
-    const auto after = ReadFrame();
+    TViewerHost host;
+    TTestViewer demo = host.Create<DemoForm>(kWidth, kHeight);
+    const TFrameResult before = demo.Capture();
+    ASSERT_TRUE(Passed(before));
+    ASSERT_TRUE(Passed(demo.Key(c.key)));
+    const TFrameResult after = demo.Capture();
+    ASSERT_TRUE(Passed(after));
     switch (c.picture) {
-      case Picture::Same: EXPECT_TRUE(after == before); break;
-      case Picture::Brighter: EXPECT_GT(Brightness(after), Brightness(before)); break;
-      case Picture::Darker: EXPECT_LT(Brightness(after), Brightness(before)); break;
+      case Picture::Same: EXPECT_EQ(DifferenceOf(after.Image, before.Image, 0).Differing, 0u); break;
+      case Picture::Brighter: EXPECT_GT(Brightness(after.Image), Brightness(before.Image)); break;
+      case Picture::Darker: EXPECT_LT(Brightness(after.Image), Brightness(before.Image)); break;
     }
     // Pressed again, the light goes off and the picture is as it was.
-    Press(*form, c.key);
-    EXPECT_TRUE(ReadFrame() == before);
+    ASSERT_TRUE(Passed(demo.Key(c.key)));
+    EXPECT_EQ(DifferenceOf(demo.Capture().Image, before.Image, 0).Differing, 0u);
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "Backend.h"
 #include "LoopSupport.h"
+#include "OstrelCaptions.h"
 #include "OstrelTestForm.h"
 
 namespace {

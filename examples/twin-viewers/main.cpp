@@ -1,166 +1,19 @@
-// Two views of one torus: the lit surface in the main window, its wireframe
-// with the axes in a second one. This is what a viewer's author writes: the
-// scene, the lights and the keys. The mouse camera, the spin, Enter
-// (maximise), Escape and F1 (about box) come with TOstrel.
-//
-// Keys: + and - make the mesh finer or coarser in both windows. S stops or
-// starts the surface's spin; A shows or hides the wireframe's axes. Escape
-// or the close button destroys the wireframe's window; in the surface's
-// window they end the program.
-#include <GL/gl.h>
-
-#include <algorithm>
-#include <cmath>
+// Two viewers in one program (TwinViewers.h): the surface is the main form,
+// so closing it ends the program; the wireframe's window may go first.
 #include <cstdio>
-#include <numbers>
 
 #include "Forms.h"
-#include "Ostrel.h"
 #include "SysUtils.h"
-
-namespace {
-
-// The torus both windows show, as gSegments x gSegments quads.
-int gSegments = 24;
-
-// The torus at grid point (i, j): its position, and its unit normal.
-void TorusVertex(int i, int j) {
-  constexpr double kRing = 1.2, kTube = 0.5;
-  const double u = 2 * std::numbers::pi * i / gSegments;
-  const double v = 2 * std::numbers::pi * j / gSegments;
-  glNormal3d(std::cos(v) * std::cos(u), std::sin(v), std::cos(v) * std::sin(u));
-  glVertex3d((kRing + kTube * std::cos(v)) * std::cos(u), kTube * std::sin(v),
-             (kRing + kTube * std::cos(v)) * std::sin(u));
-}
-
-// A window's placement and caption; key preview on, for OnKeyDown.
-TFormResource Window(int left, const char* caption) {
-  TFormResource r(left, 60, 560, 480, caption);
-  r.KeyPreview = true;
-  return r;
-}
-
-// The keys both windows share (defined below). True when taken.
-bool MeshKey(WORD key);
-
-}  // namespace
-
-// The main window: the torus lit by one light, turning slowly from the start.
-class TSurfaceViewer : public TOstrel {
- public:
-  explicit TSurfaceViewer(TComponent* Owner) : TOstrel(Owner, Window(40, "Torus: powierzchnia")) {
-    OnKeyDown = [this](TObject*, WORD& Key, TShiftState) {
-      if (MeshKey(Key)) return;
-      if (Key == 'S') {
-        if (FRotationTimer->Enabled())
-          FRotationTimer->SetEnabled(false);
-        else
-          StartFreeRotation(4, 1, 0);
-      }
-    };
-  }
-
-  void Create() override {
-    TOstrel::Create();
-    SetCaption("Torus: powierzchnia");
-    SetKolorTla(0x301808);
-    StartFreeRotation(4, 1, 0);  // no damping: it turns until a click stops it
-  }
-
-  void DrawScene() override {
-    glColor3f(0.95f, 0.6f, 0.2f);
-    for (int i = 0; i < gSegments; ++i) {
-      glBegin(GL_QUAD_STRIP);
-      for (int j = 0; j <= gSegments; ++j) {
-        TorusVertex(i, j);
-        TorusVertex(i + 1, j);
-      }
-      glEnd();
-    }
-  }
-
-  void SetupSceneLights() override {
-    const GLfloat position[] = {2, 3, 4, 0};  // far away, above and in front
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glEnable(GL_LIGHT0);
-  }
-};
-
-// The second window: the same torus as lines, with the axes.
-class TWireViewer : public TOstrel {
- public:
-  explicit TWireViewer(TComponent* Owner) : TOstrel(Owner, Window(640, "Torus: siatka")) {
-    OnKeyDown = [this](TObject*, WORD& Key, TShiftState) {
-      if (MeshKey(Key)) return;
-      if (Key == 'A') {
-        ShowAxes = !ShowAxes;
-        RenderFrame();
-      }
-    };
-  }
-  ~TWireViewer() override;
-
-  void Create() override {
-    TOstrel::Create();
-    SetCaption("Torus: siatka");
-    ShowAxes = true;
-    FCameraTheta = 30;  // seen from a little above
-    RenderFrame();
-  }
-
-  // Lines keep their own colour: no lighting in this window.
-  void SetupLighting() override {
-    TOstrel::SetupLighting();
-    glDisable(GL_LIGHTING);
-  }
-
-  void DrawScene() override {
-    glColor3f(0.3f, 1, 0.5f);
-    for (int i = 0; i < gSegments; ++i) {  // the rings round the tube
-      glBegin(GL_LINE_LOOP);
-      for (int j = 0; j < gSegments; ++j) TorusVertex(i, j);
-      glEnd();
-    }
-    for (int j = 0; j < gSegments; ++j) {  // the circles along it
-      glBegin(GL_LINE_LOOP);
-      for (int i = 0; i < gSegments; ++i) TorusVertex(i, j);
-      glEnd();
-    }
-  }
-
-  void WndProc(TMessage& Message) override {
-    TOstrel::WndProc(Message);  // Escape and the close button hide the window;
-    if (Message.Msg == WM_CLOSE || (Message.Msg == WM_KEYDOWN && Message.WParam == VK_ESCAPE))
-      Release();  // this viewer goes for good once the message is done
-  }
-};
-
-TSurfaceViewer* SurfaceView = nullptr;
-TWireViewer* WireView = nullptr;  // null once its window is gone
-
-TWireViewer::~TWireViewer() { WireView = nullptr; }
-
-namespace {
-// + and - make the mesh finer or coarser; both windows show it at once.
-bool MeshKey(WORD key) {
-  if (key == VK_OEM_PLUS || key == VK_ADD)
-    gSegments = std::min(gSegments * 2, 192);
-  else if (key == VK_OEM_MINUS || key == VK_SUBTRACT)
-    gSegments = std::max(gSegments / 2, 6);
-  else
-    return false;
-  SurfaceView->RenderFrame();
-  if (WireView) WireView->RenderFrame();
-  return true;
-}
-}  // namespace
+#include "TwinViewers.h"
 
 int main() {
   try {
+    TSurfaceViewer* surface = nullptr;
+    TWireViewer* wire = nullptr;
     Application->Initialize();
-    Application->CreateForm(SurfaceView);  // the main form: closing it ends the program
-    Application->CreateForm(WireView);
-    WireView->Show();
+    Application->CreateForm(surface);  // the main form: closing it ends the program
+    Application->CreateForm(wire);
+    wire->Show();
     Application->Run();
   } catch (const EPlatformUnavailable& E) {  // no display, or no OpenGL
     std::fprintf(stderr, "ostrel-twin-viewers: %s\n", E.what());

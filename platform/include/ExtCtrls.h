@@ -1,26 +1,42 @@
-// TTimer: a component that calls its OnTimer handler every Interval
-// milliseconds while Enabled, from the application's message loop on the
-// user-interface thread. Ticks keep a fixed schedule, one interval after
-// another; ticks that fall due while the loop is busy are dropped, not made
-// up, and the schedule then starts again from the moment the loop is free.
+/// \file
+/// TTimer: a component that calls its OnTimer handler every Interval
+/// milliseconds while Enabled, from the application's message loop on the
+/// user-interface thread. Ticks keep a fixed schedule, one interval after
+/// another; ticks that fall due while the loop is busy are dropped, not made
+/// up, and the schedule then starts again from the moment the loop is free.
 #pragma once
 
 #include <cstdint>
 
 #include "Classes.h"
 
+/// A timer of the message loop; see the file's description.
 class TTimer : public TComponent {
  public:
+  /// A timer, enabled, at 1000 ms; its first tick is one interval from now.
+  /// \param AOwner the owner that destroys it (a form, say)
   explicit TTimer(TComponent* AOwner);
+  /// Stops the timer for good.
   ~TTimer() override;
 
+  /// Whether it ticks.
+  /// \return true while enabled
   bool Enabled() const { return FEnabled; }
+  /// Starts or stops it; starting schedules the next tick one interval from
+  /// now. The value it has already changes nothing.
+  /// \param value true to start
   void SetEnabled(bool value);
+  /// The interval.
+  /// \return milliseconds between ticks
   unsigned Interval() const { return FInterval; }
+  /// Sets the interval; a new one schedules the next tick one interval from
+  /// now.
+  /// \param ms milliseconds between ticks; 0 stops the ticks
   void SetInterval(unsigned ms);
 
-  // The handler may replace or clear OnTimer, or destroy the timer, while
-  // it runs.
+  /// Called at each tick, with the timer as Sender; none when empty. The
+  /// handler may replace or clear OnTimer, or destroy the timer, while it
+  /// runs.
   TNotifyEvent OnTimer;
 
  private:

@@ -11,10 +11,20 @@
 
 struct HDROP__ {
   const char* Path = nullptr;
+  HDROP__* Outer = nullptr;  // the drop being handled when this one came
 };
 
 namespace {
 TClipboard gClipboard;
+// The drops being handled, innermost first: only these are valid handles.
+// A wParam that is not one (a message sent by hand) holds no files.
+HDROP__* gLiveDrops = nullptr;
+
+bool Live(HDROP hDrop) {
+  for (HDROP__* drop = gLiveDrops; drop; drop = drop->Outer)
+    if (drop == hDrop) return true;
+  return false;
+}
 }  // namespace
 
 TClipboard* Clipboard() { return &gClipboard; }
@@ -30,7 +40,7 @@ bool TClipboard::SetAsText(const std::string& Value) { return SDL_SetClipboardTe
 
 bool TClipboard::HasText() const { return SDL_HasClipboardText() == SDL_TRUE; }
 
-UINT DragQueryFileCount(HDROP hDrop) { return hDrop && hDrop->Path ? 1 : 0; }
+UINT DragQueryFileCount(HDROP hDrop) { return hDrop && Live(hDrop) && hDrop->Path ? 1 : 0; }
 
 std::string DragQueryFile(HDROP hDrop, UINT iFile) {
   return iFile < DragQueryFileCount(hDrop) ? std::string(hDrop->Path) : std::string();
@@ -39,7 +49,12 @@ std::string DragQueryFile(HDROP hDrop, UINT iFile) {
 namespace backend {
 
 void DispatchDrop(HWND window, const char* path) {
-  HDROP__ drop{path};
+  HDROP__ drop{path, gLiveDrops};
+  gLiveDrops = &drop;
+  struct TRestore {
+    HDROP__* Outer;
+    ~TRestore() { gLiveDrops = Outer; }
+  } restore{drop.Outer};
   window->Form->Perform(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
 }
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # --help and --version answer on standard output and exit 0; any other
-# argument prints the usage on standard error and exits 2. None of them
-# opens a display: each case runs with no display at all (where opening one
-# would fail with exit code 1) and with SDL's offscreen driver asked for
-# (where a window, once open, would keep the program running).
+# argument, and a bad value of --view, --size or --snapshot, prints the
+# reason and the usage on standard error, exits 2 and writes nothing. None
+# of them opens a display: each case runs with no display at all (where
+# opening one would fail with exit code 1) and with SDL's offscreen driver
+# asked for (where a window, once open, would keep the program running).
+# On the offscreen driver --snapshot writes the first frame at --size and
+# exits 0 with no input.
 #
 #   test_command_line.sh PATH-TO-ostrel-demo
 # OSTREL_EXPECTED_VERSION: the project's version, as CMake has it.
@@ -45,8 +48,8 @@ expect_status() {
 expect_usage() {
   local what=$1 text=$2 word
   [[ $text == "$USAGE_START"* ]] || e2e_fail "$what: does not start with the usage: '${text:0:200}'"
-  for word in --help --version 'left drag' 'right drag' wheel 0-7 Enter F1 Esc \
-              DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER; do
+  for word in --help --version --view --size --snapshot 'left drag' 'right drag' wheel 0-7 Enter F1 Esc \
+              Ctrl+S Ctrl+C Ctrl+V Home DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER XDG_CONFIG_HOME; do
     [[ $text == *"$word"* ]] || e2e_fail "$what: the usage does not mention '$word'"
   done
 }
@@ -61,6 +64,46 @@ bad_cases=(
   '--help --version'
   '--version extra'
   '--HELP'
+)
+
+# Bad option values (arguments separated by |) and how the reason starts.
+bad_values=(
+  '--view'
+  '--view|nonsense'
+  '--view|ostrel-view/2 r=10 phi=0 theta=0 x=0 y=0'
+  '--view|ostrel-view/1 r=10 phi=0 theta=0 x=0'
+  '--view|ostrel-view/1 r=nan phi=0 theta=0 x=0 y=0'
+  '--view|/nonexistent/view.png'
+  '--view|/etc/hostname'
+  '--size'
+  '--size|10'
+  '--size|0x10'
+  '--size|10x'
+  '--size|99999x10'
+  '--size|-5x5'
+  '--size|10x10|--size|20x20'
+  '--view|ostrel-view/1 r=1 phi=0 theta=0 x=0 y=0|--view|ostrel-view/1 r=1 phi=0 theta=0 x=0 y=0'
+  '--snapshot|b.png'
+  '--size|10x10|extra'
+)
+bad_value_errors=(
+  '--view needs a value'
+  "bad --view 'nonsense': "
+  "bad --view 'ostrel-view/2 r=10 phi=0 theta=0 x=0 y=0': Nieobsługiwana wersja widoku"
+  "bad --view 'ostrel-view/1 r=10 phi=0 theta=0 x=0': W widoku brak pola y="
+  "bad --view 'ostrel-view/1 r=nan phi=0 theta=0 x=0 y=0': Wartość pola r= nie jest liczbą skończoną"
+  "bad --view '/nonexistent/view.png': Nie można otworzyć pliku"
+  "bad --view '/etc/hostname': To nie jest plik PNG"
+  '--size needs a value'
+  "bad --size '10'"
+  "bad --size '0x10'"
+  "bad --size '10x'"
+  "bad --size '99999x10'"
+  "bad --size '-5x5'"
+  '--size given twice'
+  '--view given twice'
+  '--snapshot given twice'
+  "unrecognised argument 'extra'"
 )
 
 for environment in "${environments[@]}"; do
@@ -87,5 +130,40 @@ for environment in "${environments[@]}"; do
     expect_usage "$what" "${err#*$'\n'}"
   done
   e2e_log "$environment: --help, --version and ${#bad_cases[@]} bad arguments as expected"
+
+  for i in "${!bad_values[@]}"; do
+    IFS='|' read -ra args <<<"${bad_values[i]}"
+    expected=${bad_value_errors[i]}
+    shot="$E2E_TMP/bad-value-$i-$environment.png"
+    what="'${bad_values[i]}' ($environment)"
+    run_case "bad-value-$i-$environment" "$environment" --snapshot "$shot" "${args[@]}"
+    expect_status "$what" 2
+    [[ -z $out ]] || e2e_fail "$what wrote on standard output: ${out:0:200}"
+    [[ $err == "ostrel-demo: $expected"* ]] ||
+      e2e_fail "$what: standard error does not start with 'ostrel-demo: $expected': '${err:0:200}'"
+    expect_usage "$what" "${err#*$'\n'}"
+    [[ ! -e $shot ]] || e2e_fail "$what wrote $shot"
+  done
+  e2e_log "$environment: ${#bad_values[@]} bad option values refused, nothing written"
 done
+
+# --snapshot on the offscreen driver: the picture at --size, at once.
+for view in '' 'ostrel-view/1 r=6 phi=45 theta=30 x=0 y=0.5'; do
+  shot="$E2E_TMP/snapshot${view:+-view}.png"
+  args=(--size 64x48 --snapshot "$shot")
+  [[ -z $view ]] || args+=(--view "$view")
+  run_case "snapshot${view:+-view}" offscreen "${args[@]}"
+  expect_status "--snapshot ${view:+with --view }on the offscreen driver" 0
+  [[ -z $out && -z $err ]] || e2e_fail "--snapshot printed '${out:0:200}' '${err:0:200}'"
+  [[ $(identify -format '%m %w %h' "$shot") == "PNG 64 48" ]] || e2e_fail "--snapshot wrote $(identify "$shot")"
+  stored=$(identify -format '%[ostrel-view]' "$shot")
+  [[ -z $view || $stored == "$view" ]] || e2e_fail "the snapshot keeps the view '$stored', not '$view'"
+done
+# A snapshot names its view for --view.
+run_case snapshot-of-snapshot offscreen --view "$E2E_TMP/snapshot-view.png" --size 64x48 \
+  --snapshot "$E2E_TMP/again.png"
+expect_status "--view FILE.png" 0
+e2e_images_differ "$E2E_TMP/snapshot-view.png" "$E2E_TMP/again.png" && e2e_fail "--view FILE.png gave another picture"
+e2e_images_differ "$E2E_TMP/snapshot.png" "$E2E_TMP/again.png" || e2e_fail "--view changed nothing"
+e2e_log "--snapshot wrote the frame at --size, with and without --view, and --view read a snapshot's view"
 e2e_log "pass"

@@ -74,8 +74,9 @@ EOF_LIST
 }
 
 # The development package holds the headers, the libraries, the CMake
-# package and the .pc file in the multiarch directory, its documentation,
-# and nothing outside those places.
+# package and the .pc file in the multiarch directory, its documentation
+# (with the HTML reference and guide, and their diagrams), and nothing
+# outside those places.
 check_dev_contents() {
   local got header required missing=() stray
   got=$(package_files "$dev_deb")
@@ -87,11 +88,21 @@ check_dev_contents() {
     "usr/lib/$multiarch/cmake/Ostrel/OstrelConfigVersion.cmake"
     "usr/lib/$multiarch/cmake/Ostrel/OstrelTargets.cmake"
     "usr/lib/$multiarch/pkgconfig/ostrel.pc"
+    "usr/lib/$multiarch/libostrel_testing.a"
+    "usr/lib/$multiarch/cmake/Ostrel/OstrelTesting.cmake"
+    "usr/lib/$multiarch/pkgconfig/ostrel-testing.pc"
+    usr/share/doc/libostrel-dev/testing-kit.md.gz
+    usr/share/doc/libostrel-dev/examples/twin-viewers/test_twin_viewers.cpp
+    usr/share/doc/libostrel-dev/examples/twin-viewers/baselines/wire-axes.png
     usr/share/doc/libostrel-dev/changelog.gz
     usr/share/doc/libostrel-dev/copyright
+    usr/share/doc/libostrel-dev/html/index.html
+    usr/share/doc/libostrel-dev/html/classTOstrel.html
+    usr/share/doc/libostrel-dev/html/frame-order.svg
+    usr/share/doc/libostrel-dev/html/input-path.svg
   )
   for header in "$SOURCE_DIR"/platform/include/*.h "$SOURCE_DIR/framework/Ostrel.h" \
-                "$SOURCE_DIR/bezier/Bezier.h"; do
+                "$SOURCE_DIR/bezier/Bezier.h" "$SOURCE_DIR"/testing/OstrelTesting*.h; do
     required+=("usr/include/ostrel/${header##*/}")
   done
   for file in "${required[@]}"; do

@@ -1,0 +1,123 @@
+// A view's text: written with std::to_chars and read with std::from_chars,
+// which neither look at the locale.
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "Ostrel.h"
+
+namespace {
+
+constexpr std::string_view kMagic = "ostrel-view/";
+constexpr std::string_view kVersion = "1";
+
+// A piece of the text as a reason quotes it: at most a few dozen bytes.
+std::string Quoted(std::string_view text) {
+  constexpr std::size_t kMost = 40;
+  if (text.size() <= kMost) return "„" + std::string(text) + "”";
+  // Cut between characters, not inside one's UTF-8 bytes.
+  std::size_t cut = kMost;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return "„" + std::string(text.substr(0, cut)) + "…”";
+}
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The next blank-separated word of text from pos, or an empty one at the end.
+std::string_view NextWord(std::string_view text, std::size_t& pos) {
+  while (pos < text.size() && Blank(text[pos])) ++pos;
+  const std::size_t start = pos;
+  while (pos < text.size() && !Blank(text[pos])) ++pos;
+  return text.substr(start, pos - start);
+}
+
+void AppendNumber(std::string& out, float value) {
+  std::array<char, 32> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  out.append(buffer.data(), result.ptr);
+}
+
+}  // namespace
+
+std::string TOstrelView::ToText() const {
+  std::string text(kMagic);
+  text += kVersion;
+  const std::pair<const char*, float> fields[] = {{" r=", R}, {" phi=", Phi}, {" theta=", Theta}, {" x=", X}, {" y=", Y}};
+  for (const auto& [key, value] : fields) {
+    text += key;
+    AppendNumber(text, value);
+  }
+  return text;
+}
+
+bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string& Reason) {
+  std::size_t pos = 0;
+  const std::string_view head = NextWord(Text, pos);
+  if (head.empty()) {
+    Reason = "Brak tekstu widoku";
+    return false;
+  }
+  if (head.substr(0, kMagic.size()) != kMagic) {
+    Reason = "To nie jest widok: " + Quoted(head);
+    return false;
+  }
+  if (head.substr(kMagic.size()) != kVersion) {
+    Reason = "Nieobsługiwana wersja widoku: " + Quoted(head);
+    return false;
+  }
+  struct TField {
+    std::string_view Key;
+    float TOstrelView::*Member;
+    bool Seen = false;
+  };
+  std::array<TField, 5> fields{{{"r", &TOstrelView::R},
+                                {"phi", &TOstrelView::Phi},
+                                {"theta", &TOstrelView::Theta},
+                                {"x", &TOstrelView::X},
+                                {"y", &TOstrelView::Y}}};
+  TOstrelView read;
+  for (std::string_view word = NextWord(Text, pos); !word.empty(); word = NextWord(Text, pos)) {
+    const std::size_t equals = word.find('=');
+    if (equals == std::string_view::npos || equals == 0) {
+      Reason = "Pole widoku bez postaci klucz=wartość: " + Quoted(word);
+      return false;
+    }
+    const std::string_view key = word.substr(0, equals);
+    const std::string_view value = word.substr(equals + 1);
+    TField* field = nullptr;
+    for (TField& f : fields)
+      if (f.Key == key) field = &f;
+    if (!field) continue;  // a field of a later version
+    const std::string name = std::string(key) + "=";
+    if (field->Seen) {
+      Reason = "Pole " + name + " występuje w widoku dwa razy";
+      return false;
+    }
+    float number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error == std::errc::invalid_argument || end != value.data() + value.size()) {
+      Reason = "Wartość pola " + name + " nie jest liczbą: " + Quoted(value);
+      return false;
+    }
+    if (error == std::errc::result_out_of_range) {
+      Reason = "Wartość pola " + name + " nie mieści się w liczbie 32-bitowej: " + Quoted(value);
+      return false;
+    }
+    if (!std::isfinite(number)) {
+      Reason = "Wartość pola " + name + " nie jest liczbą skończoną: " + Quoted(value);
+      return false;
+    }
+    read.*(field->Member) = number;
+    field->Seen = true;
+  }
+  for (const TField& f : fields)
+    if (!f.Seen) {
+      Reason = "W widoku brak pola " + std::string(f.Key) + "=";
+      return false;
+    }
+  View = read;
+  return true;
+}

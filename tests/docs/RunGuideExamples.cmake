@@ -1,0 +1,107 @@
+# Builds the guide's programs as they stand: every fenced block after a
+# "<!-- guide-example: DIR/FILE -->" line is written to DIR/FILE, the
+# project is installed from BUILD_DIR into a fresh prefix, and each DIR is
+# configured with CMAKE_PREFIX_PATH set to it, built, and its program (the
+# add_executable of DIR/CMakeLists.txt) run headless for a moment: it
+# blocks in its message loop, and SIGTERM, the session's quit request, must
+# end it with exit code 0. They are built with the project's own warnings,
+# as errors. PKG_CONFIG_DIR's main.cpp is built once more
+# with pkg-config's flags, as the guide shows.
+cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/../ScriptSteps.cmake)
+require(GUIDE BUILD_DIR WORK_DIR CXX LIBDIR PKG_CONFIG_DIR)
+
+file(REMOVE_RECURSE ${WORK_DIR})
+set(source ${WORK_DIR}/src)
+
+file(READ ${GUIDE} text)
+set(marker "<!-- guide-example: ")
+set(dirs "")
+while(TRUE)
+  string(FIND "${text}" "${marker}" at)
+  if(at EQUAL -1)
+    break()
+  endif()
+  string(LENGTH "${marker}" length)
+  math(EXPR at "${at} + ${length}")
+  string(SUBSTRING "${text}" ${at} -1 text)
+  string(FIND "${text}" " -->" end)
+  string(SUBSTRING "${text}" 0 ${end} name)
+  if(NOT name MATCHES "^[A-Za-z0-9_-]+/[A-Za-z0-9_.-]+$")
+    message(FATAL_ERROR "the guide's block '${name}' is not named DIR/FILE")
+  endif()
+  # The block starts on the line after the opening fence ...
+  string(FIND "${text}" "```" fence)
+  string(SUBSTRING "${text}" ${fence} -1 text)
+  string(FIND "${text}" "\n" eol)
+  math(EXPR eol "${eol} + 1")
+  string(SUBSTRING "${text}" ${eol} -1 text)
+  # ... and ends before the closing one.
+  string(FIND "${text}" "\n```" close)
+  if(close EQUAL -1)
+    message(FATAL_ERROR "the guide's block ${name} has no closing fence")
+  endif()
+  math(EXPR close "${close} + 1")
+  string(SUBSTRING "${text}" 0 ${close} block)
+  string(SUBSTRING "${text}" ${close} -1 text)
+  if(EXISTS ${source}/${name})
+    message(FATAL_ERROR "the guide has two blocks marked ${name}")
+  endif()
+  file(WRITE ${source}/${name} "${block}")
+  get_filename_component(dir ${name} DIRECTORY)
+  list(APPEND dirs ${dir})
+endwhile()
+list(REMOVE_DUPLICATES dirs)
+if(NOT PKG_CONFIG_DIR IN_LIST dirs)
+  message(FATAL_ERROR "the guide has no example ${PKG_CONFIG_DIR}")
+endif()
+message(STATUS "guide examples: ${dirs}")
+
+set(prefix ${WORK_DIR}/prefix)
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "installing ${BUILD_DIR} failed (${rc})")
+endif()
+
+set(warnings -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror)
+string(REPLACE ";" " " warning_flags "${warnings}")
+
+find_program(TIMEOUT timeout REQUIRED)
+set(ENV{SDL_VIDEODRIVER} offscreen)
+# run_headless(PROGRAM): runs PROGRAM for two seconds, then asks it to end.
+function(run_headless program)
+  execute_process(COMMAND ${TIMEOUT} --preserve-status -s TERM -k 10 2 ${program}
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${program} ended with ${rc} after SIGTERM, expected 0:\n${err}")
+  endif()
+endfunction()
+
+foreach(dir ${dirs})
+  foreach(required main.cpp CMakeLists.txt)
+    if(NOT EXISTS ${source}/${dir}/${required})
+      message(FATAL_ERROR "the guide's example ${dir} has no block marked ${dir}/${required}")
+    endif()
+  endforeach()
+  file(STRINGS ${source}/${dir}/CMakeLists.txt executable REGEX "^add_executable\\(")
+  string(REGEX REPLACE "^add_executable\\(([^ )]+).*" "\\1" executable "${executable}")
+  run(${CMAKE_COMMAND} -S ${source}/${dir} -B ${WORK_DIR}/build/${dir} -DCMAKE_PREFIX_PATH=${prefix}
+      "-DCMAKE_CXX_FLAGS=${warning_flags}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
+  run(${CMAKE_COMMAND} --build ${WORK_DIR}/build/${dir})
+  run_headless(${WORK_DIR}/build/${dir}/${executable})
+endforeach()
+
+# The same first program with the flags pkg-config gives.
+find_program(PKG_CONFIG pkg-config REQUIRED)
+set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
+execute_process(COMMAND ${PKG_CONFIG} --cflags --libs ostrel RESULT_VARIABLE rc OUTPUT_VARIABLE flags
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "pkg-config does not find ostrel in ${prefix}")
+endif()
+separate_arguments(flags UNIX_COMMAND "${flags}")
+separate_arguments(link_flags UNIX_COMMAND "${LINK_FLAGS}")
+run(${CXX} -std=c++20 ${warnings} -o ${WORK_DIR}/pkg-config-program ${source}/${PKG_CONFIG_DIR}/main.cpp ${flags}
+    ${link_flags})
+run_headless(${WORK_DIR}/pkg-config-program)

@@ -1,0 +1,519 @@
+// The testing kit: the host's test clock and boxes, input through the real
+// loop into a viewer's window procedure, the key map's inverse, handles of
+// viewers that are gone or never were, and frames against baselines (good,
+// differing, missing and broken ones, and the update mode).
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Backend.h"
+#include "KeyEvents.h"
+#include "KeyMap.h"
+#include "LoopSupport.h"
+#include "OstrelTesting.h"
+#include "OstrelTestingGTest.h"
+#include "PngFile.h"
+#include "TestClock.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TFormResource ScriptResource() {
+  TFormResource r(0, 0, 200, 150, "Skrypt");
+  r.KeyPreview = true;
+  return r;
+}
+
+// A viewer that logs the input messages its window procedure gets and the
+// keys its key-down event sees; Escape releases it when asked to.
+class TScriptViewer : public TOstrel {
+ public:
+  explicit TScriptViewer(TComponent* Owner, bool releaseOnEscape = false)
+      : TOstrel(Owner, ScriptResource()), ReleaseOnEscape(releaseOnEscape) {
+    OnKeyDown = [this](TObject*, WORD& Key, TShiftState Shift) { Keys.push_back({Key, Shift}); };
+  }
+  void DrawScene() override {}
+  void WndProc(TMessage& Message) override {
+    const UINT m = Message.Msg;
+    if ((m >= WM_KEYDOWN && m <= WM_SYSKEYUP) || (m >= WM_MOUSEMOVE && m <= WM_MOUSEWHEEL) || m == WM_CLOSE)
+      Messages.push_back(Message);
+    TOstrel::WndProc(Message);
+    if (ReleaseOnEscape && m == WM_KEYDOWN && Message.WParam == VK_ESCAPE) Release();
+  }
+  // Messages of one kind, in order.
+  std::vector<TMessage> Of(UINT msg) const {
+    std::vector<TMessage> of;
+    for (const TMessage& m : Messages)
+      if (m.Msg == msg) of.push_back(m);
+    return of;
+  }
+
+  struct TKey {
+    WORD Key;
+    TShiftState Shift;
+  };
+  bool ReleaseOnEscape;
+  std::vector<TMessage> Messages;
+  std::vector<TKey> Keys;
+};
+
+// A viewer whose constructor fails.
+class TBrokenViewer : public TScriptViewer {
+ public:
+  explicit TBrokenViewer(TComponent* Owner) : TScriptViewer(Owner) { throw std::runtime_error("no scene file"); }
+};
+
+class TestingKit : public ::testing::Test {
+ protected:
+  TViewerHost host;
+  TTestViewer view = host.Create<TScriptViewer>(200, 150);
+  TScriptViewer& form() { return *view.As<TScriptViewer>(); }
+};
+
+TEST_F(TestingKit, HostsTheViewerShownAtItsClientSize) {
+  OSTREL_ASSERT_OK(host.Status());
+  ASSERT_TRUE(view.Alive());
+  EXPECT_TRUE(host.Offscreen());
+  EXPECT_EQ(form().ClientWidth(), 200);
+  EXPECT_EQ(form().ClientHeight(), 150);
+  EXPECT_TRUE(form().HasRenderingContext());
+  const TFrameResult frame = view.Capture();
+  OSTREL_ASSERT_OK(frame);
+  EXPECT_EQ(frame.Image.Width, 200);
+  EXPECT_EQ(frame.Image.Height, 150);
+}
+
+TEST_F(TestingKit, AdvanceFiresEveryTickDeadlineByDeadlineAndNothingElseMovesTime) {
+  TCountingTimer timer(10);
+  timer.Timer->SetEnabled(true);
+  const std::uint64_t start = host.Now();
+  host.ProcessMessages();
+  view.Click(5, 5);
+  EXPECT_EQ(timer.Ticks, 0) << "only Advance moves the test clock";
+  OSTREL_ASSERT_OK(host.Advance(1000));
+  EXPECT_EQ(timer.Ticks, 100);
+  EXPECT_EQ(host.Now(), start + 1000);
+  OSTREL_ASSERT_OK(host.Advance(9));
+  EXPECT_EQ(timer.Ticks, 100);
+  OSTREL_ASSERT_OK(view.Advance(1));
+  EXPECT_EQ(timer.Ticks, 101);
+  EXPECT_EQ(backend::Now(), host.Now()) << "the loop and its timers read the test clock";
+}
+
+TEST(TestingKitHost, PutsTheRealClockAndTheBoxHandlerBackWhenItGoes) {
+  {
+    TViewerHost host;
+    OSTREL_ASSERT_OK(host.Advance(60000));
+    ClearRecordedBoxes();
+    ShowMessage("pod kontrolą gospodarza");
+    ASSERT_EQ(host.Boxes().size(), 1u);
+    EXPECT_EQ(host.Boxes()[0].Text, "pod kontrolą gospodarza");
+    EXPECT_TRUE(RecordedBoxes().empty());
+  }
+  const std::uint64_t ticks = SDL_GetTicks64();
+  EXPECT_LE(backend::Now() - ticks, 1000u) << "SDL's ticks again";
+  ShowMessage("po gospodarzu");
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Text, "po gospodarzu");
+}
+
+TEST(TestingKitHost, OneAtATime) {
+  TViewerHost first;
+  TViewerHost second;
+  OSTREL_EXPECT_OK(first.Status());
+  EXPECT_FALSE(Passed(second.Status()));
+  EXPECT_NE(second.Status().Message.find("one host at a time"), std::string::npos);
+  const TTestViewer view = second.Create<TScriptViewer>(50, 50);
+  EXPECT_FALSE(view.Alive());
+  EXPECT_NE(view.Status().Message.find("one host at a time"), std::string::npos);
+}
+
+TEST_F(TestingKit, RecordsTheBoxesTheViewerShows) {
+  OSTREL_ASSERT_OK(view.Key(VK_F1));
+  ASSERT_EQ(host.Boxes().size(), 1u);
+  EXPECT_EQ(host.Boxes()[0].Caption, "TOstrel");
+  EXPECT_EQ(host.Boxes()[0].Type, unsigned(MB_OK | MB_ICONINFORMATION));
+  host.ClearBoxes();
+  EXPECT_TRUE(host.Boxes().empty());
+}
+
+TEST_F(TestingKit, ButtonsArriveWithTheirPositionAndFlags) {
+  struct Case {
+    TMouseButton Button;
+    UINT Down, Up;
+    WPARAM Held;
+  };
+  const Case cases[] = {{TMouseButton::Left, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+                        {TMouseButton::Middle, WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON},
+                        {TMouseButton::Right, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Down);
+    form().Messages.clear();
+    OSTREL_ASSERT_OK(view.ButtonDown(30, 40, c.Button));
+    OSTREL_ASSERT_OK(view.MoveTo(35, 47));
+    OSTREL_ASSERT_OK(view.ButtonUp(36, 48, c.Button));
+    ASSERT_EQ(form().Messages.size(), 3u);
+    EXPECT_EQ(form().Messages[0].Msg, c.Down);
+    EXPECT_EQ(form().Messages[0].WParam, c.Held);
+    EXPECT_EQ(form().Messages[0].LParam, MAKELPARAM(30, 40));
+    EXPECT_EQ(form().Messages[1].Msg, WM_MOUSEMOVE);
+    EXPECT_EQ(form().Messages[1].WParam, c.Held);
+    EXPECT_EQ(form().Messages[1].LParam, MAKELPARAM(35, 47));
+    EXPECT_EQ(form().Messages[2].Msg, c.Up);
+    EXPECT_EQ(form().Messages[2].WParam, 0u);
+    EXPECT_EQ(form().Messages[2].LParam, MAKELPARAM(36, 48));
+  }
+}
+
+TEST_F(TestingKit, DragIsOneMoveAStepEndingAtItsGoal) {
+  OSTREL_ASSERT_OK(view.Drag(10, 20, 110, 70, 5));
+  const std::vector<TMessage> downs = form().Of(WM_LBUTTONDOWN);
+  ASSERT_EQ(downs.size(), 1u);
+  EXPECT_EQ(downs[0].LParam, MAKELPARAM(10, 20));
+  std::vector<TMessage> moves;
+  for (const TMessage& m : form().Of(WM_MOUSEMOVE))
+    if (m.WParam == MK_LBUTTON) moves.push_back(m);
+  ASSERT_EQ(moves.size(), 5u) << "moves collapsed into each other";
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(GET_X_LPARAM(moves[std::size_t(i)].LParam), 10 + 20 * (i + 1));
+    EXPECT_EQ(GET_Y_LPARAM(moves[std::size_t(i)].LParam), 20 + 10 * (i + 1));
+  }
+  ASSERT_EQ(form().Of(WM_LBUTTONUP).size(), 1u);
+  EXPECT_EQ(form().Of(WM_LBUTTONUP)[0].LParam, MAKELPARAM(110, 70));
+  EXPECT_FALSE(Passed(view.Drag(0, 0, 1, 1, 0)));
+}
+
+TEST_F(TestingKit, WheelNotchesArriveOneMessageEachWithTheirSign) {
+  for (const int notches : {3, -2}) {
+    form().Messages.clear();
+    OSTREL_ASSERT_OK(view.Wheel(50, 60, notches));
+    const std::vector<TMessage> wheel = form().Of(WM_MOUSEWHEEL);
+    ASSERT_EQ(int(wheel.size()), std::abs(notches));
+    for (const TMessage& m : wheel) EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(m.WParam), notches > 0 ? 120 : -120);
+  }
+}
+
+TEST_F(TestingKit, KeysArriveWithTheirModifiersPressedBeforeThem) {
+  struct Case {
+    WORD Key;
+    TShiftState Shift;
+    UINT Down;                       // the key's own message
+    std::vector<WORD> KeyDownEvents;  // what OnKeyDown sees, in order
+  };
+  using enum TShiftStateItem;
+  const Case cases[] = {
+      {'A', {}, WM_KEYDOWN, {'A'}},
+      {'7', {ssShift}, WM_KEYDOWN, {VK_SHIFT, '7'}},
+      {VK_OEM_PLUS, {ssCtrl}, WM_KEYDOWN, {VK_CONTROL, VK_OEM_PLUS}},
+      {VK_F1, {ssAlt}, WM_SYSKEYDOWN, {VK_MENU, VK_F1}},
+      {WORD(VK_NUMPAD0 + 4), {ssShift, ssCtrl}, WM_KEYDOWN, {VK_SHIFT, VK_CONTROL, WORD(VK_NUMPAD0 + 4)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Key);
+    form().Messages.clear();
+    form().Keys.clear();
+    host.ClearBoxes();
+    OSTREL_ASSERT_OK(view.Key(c.Key, c.Shift));
+    ASSERT_EQ(form().Keys.size(), c.KeyDownEvents.size());
+    for (std::size_t i = 0; i < c.KeyDownEvents.size(); ++i) EXPECT_EQ(form().Keys[i].Key, c.KeyDownEvents[i]);
+    EXPECT_EQ(form().Keys.back().Shift, c.Shift);
+    const std::vector<TMessage> downs = form().Of(c.Down);
+    ASSERT_FALSE(downs.empty());
+    EXPECT_EQ(downs.back().WParam, c.Key);
+    // Every key that went down came up.
+    const std::size_t ups = form().Of(WM_KEYUP).size() + form().Of(WM_SYSKEYUP).size();
+    EXPECT_EQ(ups, c.KeyDownEvents.size());
+  }
+  EXPECT_FALSE(Passed(view.Key(0xE7)));  // no key gives it
+}
+
+TEST(TestingKitKeys, EveryCodeTheKitTypesComesBackThroughThePlatformsKeyMap) {
+  std::vector<WORD> typed;
+  for (int code = 0; code < 256; ++code) {
+    TSdlKey key;
+    if (!SdlKeyFor(WORD(code), key)) continue;
+    typed.push_back(WORD(code));
+    EXPECT_EQ(VirtualKeyFromSDL(key.Scancode, key.Keycode), code) << "code " << code;
+  }
+  // The keys a viewer acts on are all there.
+  for (const WORD code : {WORD('A'), WORD('Z'), WORD('0'), WORD('9'), VK_RETURN, VK_ESCAPE, VK_F1, WORD(VK_F1 + 11),
+                          VK_OEM_PLUS, VK_OEM_MINUS, VK_NUMPAD0, WORD(VK_NUMPAD0 + 9), VK_ADD, VK_SUBTRACT, VK_SPACE,
+                          VK_LEFT, VK_HOME, VK_SHIFT, VK_CONTROL, VK_MENU})
+    EXPECT_NE(std::find(typed.begin(), typed.end(), code), typed.end()) << "code " << code;
+}
+
+TEST_F(TestingKit, ResizeWaitsForTheNewClientSize) {
+  OSTREL_ASSERT_OK(view.Resize(120, 90));
+  EXPECT_EQ(form().ClientWidth(), 120);
+  EXPECT_EQ(form().ClientHeight(), 90);
+  const TFrameResult frame = view.Capture();
+  OSTREL_ASSERT_OK(frame);
+  EXPECT_EQ(frame.Image.Width, 120);
+  EXPECT_EQ(frame.Image.Height, 90);
+  EXPECT_FALSE(Passed(view.Resize(0, 10)));
+}
+
+TEST_F(TestingKit, CloseIsTheCloseButtonsMessage) {
+  OSTREL_ASSERT_OK(view.Close());
+  ASSERT_EQ(form().Of(WM_CLOSE).size(), 1u);
+  EXPECT_FALSE(IsWindowPresentable(form().Handle())) << "a viewer that is not the main form hides";
+  EXPECT_TRUE(view.Alive());
+}
+
+TEST(TestingKitHandles, SayWhyThereIsNoViewer) {
+  struct Case {
+    const char* What;
+    std::function<TTestResult(TTestViewer&)> Call;
+  };
+  const Case calls[] = {
+      {"Click", [](TTestViewer& v) { return v.Click(1, 1); }},
+      {"Key", [](TTestViewer& v) { return v.Key('A'); }},
+      {"Advance", [](TTestViewer& v) { return v.Advance(10); }},
+      {"Capture", [](TTestViewer& v) { return v.Capture().Result; }},
+      {"MatchesBaseline", [](TTestViewer& v) { return v.MatchesBaseline("x"); }},
+  };
+  TTestViewer never;
+  TTestViewer orphan = [] {
+    TViewerHost ended;
+    return ended.Create<TScriptViewer>(50, 50);
+  }();
+  TViewerHost host;
+  TTestViewer broken = host.Create<TBrokenViewer>(50, 50);
+  TTestViewer released = host.Create<TScriptViewer>(50, 50, true);
+  OSTREL_ASSERT_OK(released.Key(VK_ESCAPE));  // the viewer's own doing: the call passes
+  EXPECT_FALSE(released.Alive());
+  struct Handle {
+    TTestViewer* View;
+    const char* Says;
+  };
+  const Handle handles[] = {{&never, "not made by TViewerHost::Create"},
+                            {&orphan, "\"Skrypt\" was destroyed after its last call"},
+                            {&broken, "creating the viewer failed: no scene file"},
+                            {&released, "\"Skrypt\" was destroyed during Key(27)"}};
+  for (const Handle& h : handles) {
+    EXPECT_EQ(h.View->Form(), nullptr);
+    for (const Case& c : calls) {
+      SCOPED_TRACE(std::string(c.What) + " on a handle that says " + h.Says);
+      const TTestResult r = c.Call(*h.View);
+      EXPECT_FALSE(r.Passed);
+      EXPECT_NE(r.Message.find(h.Says), std::string::npos) << r.Message;
+    }
+  }
+}
+
+TEST(TestingKitHandles, AViewerReleasedByATimerIsGoneAfterTheAdvance) {
+  TViewerHost host;
+  TTestViewer view = host.Create<TScriptViewer>(50, 50);
+  TCountingTimer timer(100, [&view] {
+    if (view.Alive()) view.Form()->Release();
+  });
+  timer.Timer->SetEnabled(true);
+  OSTREL_ASSERT_OK(view.Advance(250));
+  timer.Timer->SetEnabled(false);
+  EXPECT_FALSE(view.Alive());
+  const TTestResult r = view.Advance(10);
+  EXPECT_FALSE(r.Passed);
+  EXPECT_NE(r.Message.find("destroyed during Advance(250)"), std::string::npos) << r.Message;
+}
+
+// ---- Frames against baselines ---------------------------------------------
+
+// A folder of its own for each test, removed afterwards.
+class Baselines : public ::testing::Test {
+ protected:
+  Baselines() {
+    fs::remove_all(root);
+    options.BaselineDir = (root / "baselines").string();
+    options.OutputDir = (root / "out").string();
+    fs::create_directories(options.BaselineDir);
+    unsetenv("OSTREL_UPDATE_BASELINES");
+  }
+  ~Baselines() override {
+    unsetenv("OSTREL_UPDATE_BASELINES");
+    fs::remove_all(root);
+  }
+  static TOstrelImage Image(int width, int height, std::uint8_t value) {
+    TOstrelImage image;
+    image.Width = width;
+    image.Height = height;
+    image.Pixels.assign(std::size_t(width * height * 3), value);
+    return image;
+  }
+  void WriteBaseline(const TOstrelImage& image) {
+    ASSERT_TRUE(WritePngFile(options.BaselineDir + "/frame.png", image, {}, true).Ok());
+  }
+  bool Wrote(const char* suffix) const { return fs::exists(root / "out" / (std::string("frame") + suffix)); }
+
+  fs::path root = fs::temp_directory_path() /
+                  ("ostrel-kit-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  TCompareOptions options;
+};
+
+TEST_F(Baselines, AFrameWithinTheToleranceMatches) {
+  WriteBaseline(Image(40, 30, 100));
+  TOstrelImage frame = Image(40, 30, 100);
+  frame.Pixel(3, 4)[1] = 100 + 2;  // at the tolerance
+  const TTestResult r = CompareWithBaseline(frame, "frame", options);
+  OSTREL_EXPECT_OK(r);
+  EXPECT_FALSE(Wrote(".actual.png"));
+}
+
+TEST_F(Baselines, ADifferenceFailsNamingTheThreeFilesItWrote) {
+  WriteBaseline(Image(20, 20, 100));
+  TOstrelImage frame = Image(20, 20, 100);
+  frame.Pixel(3, 4)[1] = 100 + 3;  // beyond the tolerance, and 1 of 400 pixels is more than 0.1 %
+  const TTestResult r = CompareWithBaseline(frame, "frame", options);
+  ASSERT_FALSE(r.Passed);
+  for (const char* suffix : {".actual.png", ".baseline.png", ".diff.png"}) {
+    EXPECT_TRUE(Wrote(suffix)) << suffix;
+    EXPECT_NE(r.Message.find((root / "out" / (std::string("frame") + suffix)).string()), std::string::npos)
+        << r.Message;
+  }
+  EXPECT_NE(r.Message.find("1 of 400 pixels"), std::string::npos) << r.Message;
+  // The diff marks that pixel red, the others grey.
+  const TPngReadResult diff = ReadPngFile((root / "out" / "frame.diff.png").string());
+  ASSERT_TRUE(diff.Ok());
+  const std::uint8_t* marked = diff.Image.Pixel(3, 4);
+  EXPECT_EQ((Rgb{marked[0], marked[1], marked[2]}), (Rgb{255, 0, 0}));
+  const std::uint8_t* other = diff.Image.Pixel(0, 0);
+  EXPECT_TRUE(other[0] == other[1] && other[1] == other[2] && other[0] != 255) << int(other[0]);
+  // A later match clears them away.
+  WriteBaseline(frame);
+  OSTREL_EXPECT_OK(CompareWithBaseline(frame, "frame", options));
+  EXPECT_FALSE(Wrote(".diff.png"));
+}
+
+TEST_F(Baselines, TheShareOfDifferingPixelsDecides) {
+  WriteBaseline(Image(100, 100, 0));
+  TOstrelImage frame = Image(100, 100, 0);
+  for (int x = 0; x < 10; ++x) frame.Pixel(x, 0)[0] = 255;  // 0.1 % of the pixels
+  OSTREL_EXPECT_OK(CompareWithBaseline(frame, "frame", options));
+  frame.Pixel(10, 0)[0] = 255;
+  EXPECT_FALSE(Passed(CompareWithBaseline(frame, "frame", options)));
+  options.MaxDifferingShare = 0.0011;
+  OSTREL_EXPECT_OK(CompareWithBaseline(frame, "frame", options));
+}
+
+TEST_F(Baselines, BadBaselinesFailWithTheirReason) {
+  const TOstrelImage frame = Image(40, 30, 100);
+  ASSERT_TRUE(WritePngFile((root / "good.png").string(), frame, {}, true).Ok());
+  std::string png;
+  {
+    std::ifstream in(root / "good.png", std::ios::binary);
+    png.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  struct Case {
+    const char* What;
+    std::function<void(const fs::path&)> Make;  // makes the baseline at the path
+    const char* Says;
+    bool BaselineCopied;
+  };
+  const Case cases[] = {
+      {"missing", [](const fs::path&) {}, "there is no baseline", false},
+      {"not a PNG", [](const fs::path& p) { std::ofstream(p) << "GIF89a, not a PNG"; }, "is not a PNG file", false},
+      {"empty", [](const fs::path& p) { std::ofstream{p}; }, "is not a PNG file", false},
+      {"truncated", [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << png.substr(0, png.size() / 2); },
+       "is truncated", false},
+      {"another size",
+       [](const fs::path& p) { ASSERT_TRUE(WritePngFile(p.string(), Image(30, 40, 100), {}, true).Ok()); },
+       "the frame is 40 x 30, the baseline", true},
+      {"a folder", [](const fs::path& p) { fs::create_directories(p); }, "cannot be opened", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const fs::path baseline = fs::path(options.BaselineDir) / "frame.png";
+    fs::remove_all(baseline);
+    fs::remove_all(root / "out");
+    c.Make(baseline);
+    const TTestResult r = CompareWithBaseline(frame, "frame", options);
+    EXPECT_FALSE(r.Passed);
+    EXPECT_NE(r.Message.find(c.Says), std::string::npos) << r.Message;
+    EXPECT_TRUE(Wrote(".actual.png"));
+    EXPECT_EQ(Wrote(".baseline.png"), c.BaselineCopied);
+    EXPECT_EQ(Wrote(".diff.png"), c.BaselineCopied);
+  }
+}
+
+TEST_F(Baselines, UpdateModeWritesTheFrameAsTheBaselineAndSaysSo) {
+  setenv("OSTREL_UPDATE_BASELINES", "1", 1);
+  fs::remove_all(options.BaselineDir);  // made when missing
+  const TOstrelImage frame = Image(20, 10, 7);
+  const TTestResult r = CompareWithBaseline(frame, "frame", options);
+  OSTREL_ASSERT_OK(r);
+  EXPECT_NE(r.Message.find("wrote the frame as the baseline"), std::string::npos) << r.Message;
+  unsetenv("OSTREL_UPDATE_BASELINES");
+  const TPngReadResult read = ReadPngFile(options.BaselineDir + "/frame.png");
+  ASSERT_TRUE(read.Ok());
+  EXPECT_EQ(read.Image.Pixels, frame.Pixels);
+  OSTREL_EXPECT_OK(CompareWithBaseline(frame, "frame", options));
+}
+
+TEST_F(Baselines, RefusesNamesThatAreNotPlainFileNamesAndEmptyFrames) {
+  for (const char* name : {"", "../frame", "a/b", ".hidden", "frame name"}) {
+    const TTestResult r = CompareWithBaseline(Image(4, 4, 0), name, options);
+    EXPECT_FALSE(r.Passed) << name;
+    EXPECT_NE(r.Message.find("not a usable name"), std::string::npos) << r.Message;
+  }
+  EXPECT_FALSE(Passed(CompareWithBaseline(TOstrelImage{}, "frame", options)));
+  TCompareOptions nowhere;
+  unsetenv("OSTREL_BASELINE_DIR");
+  const TTestResult r = CompareWithBaseline(Image(4, 4, 0), "frame", nowhere);
+  EXPECT_NE(r.Message.find("OSTREL_BASELINE_DIR"), std::string::npos) << r.Message;
+}
+
+// A lit sphere-like fan whose light's diffuse colour a test sets: how much
+// of a scene change the default tolerance lets through.
+class TLitViewer : public TOstrel {
+ public:
+  explicit TLitViewer(TComponent* Owner) : TOstrel(Owner, {0, 0, 160, 120, "Światło"}) {}
+  void DrawScene() override {
+    GLUquadric* q = gluNewQuadric();
+    gluSphere(q, 1.5, 32, 16);
+    gluDeleteQuadric(q);
+  }
+  void SetupSceneLights() override {
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, Diffuse);
+    glEnable(GL_LIGHT0);
+  }
+  GLfloat Diffuse[4] = {0.6f, 0.6f, 0.6f, 1};
+};
+
+TEST(TestingKitTolerance, AbsorbsALightOneStepOffAndCatchesALargerChange) {
+  const fs::path root = fs::temp_directory_path() / "ostrel-kit-tolerance";
+  fs::remove_all(root);
+  TCompareOptions options;
+  options.BaselineDir = (root / "baselines").string();
+  options.OutputDir = (root / "out").string();
+  TViewerHost host;
+  TTestViewer view = host.Create<TLitViewer>(160, 120);
+  setenv("OSTREL_UPDATE_BASELINES", "1", 1);
+  OSTREL_ASSERT_OK(view.MatchesBaseline("lit", options));
+  unsetenv("OSTREL_UPDATE_BASELINES");
+  struct Case {
+    float Red;  // the light's red, the baseline's 0.6 plus steps of 1/255
+    bool Matches;
+  };
+  const Case cases[] = {{0.6f, true}, {0.6f + 1 / 255.0f, true}, {0.6f - 1 / 255.0f, true},
+                        {0.6f + 8 / 255.0f, false}, {0.9f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Red);
+    TLitViewer* form = view.As<TLitViewer>();
+    form->Diffuse[0] = c.Red;
+    form->SetupLighting();
+    const TTestResult r = view.MatchesBaseline("lit", options);
+    EXPECT_EQ(r.Passed, c.Matches) << r.Message;
+  }
+  fs::remove_all(root);
+}
+
+}  // namespace
