@@ -158,14 +158,27 @@ int main(int argc, char** argv) {
     }
     Application->Run();
   } catch (const Exception& E) {
+    // Shown, and the program fails: an error that ended it is no success.
     Application->ShowException(&E);
+    Application->Finalize();
+    return 1;
   } catch (const EPlatformUnavailable& E) {
     // No display or no OpenGL: nothing to show a box on.
     std::fprintf(stderr, "ostrel-demo: %s\n", E.what());
+    Application->Finalize();
+    return 1;
+  } catch (const std::exception& E) {
+    const Exception shown(E.what());
+    Application->ShowException(&shown);
+    Application->Finalize();
     return 1;
   } catch (...) {
-    const Exception E("");
-    Application->ShowException(&E);
+    const Exception shown("Nieznany błąd");
+    Application->ShowException(&shown);
+    Application->Finalize();
+    return 1;
   }
+  // The forms, the boxes, the timers and SDL end here, before main returns.
+  Application->Finalize();
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "Dialogs.h"
 #include "OstrelCaptions.h"
 #include "OstrelSnapshot.h"
+#include "OstrelVersion.h"
 #include "PngFile.h"
 #include "ShellApi.h"
 #include "SysUtils.h"
@@ -248,7 +249,8 @@ void TOstrel::StartFreeRotation(float speedPhi, float speedTheta, float damping)
 
 void TOstrel::ShowAboutBox() {
   const bool context = HasRenderingContext();
-  const std::string text = std::string("Ostrel 1.1\n") + kAboutLine + "\n\n" + "OpenGL, wersja " +
+  const std::string text = std::string("Ostrel " OSTREL_VERSION_MAJOR_MINOR "\n") + kAboutLine + "\n\n" +
+                           "OpenGL, wersja " +
                            (context ? Text(glGetString(GL_VERSION)) : std::string()) + "\n" + "GLU, wersja " +
                            Text(gluGetString(GLU_VERSION));
   MessageBox(Handle(), text, "TOstrel", MB_OK | MB_ICONINFORMATION);

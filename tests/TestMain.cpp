@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   Application->Initialize();
   RecordMessageBoxes();
   const int result = RUN_ALL_TESTS();
-  Application->DestroyForms();
+  Application->Finalize();
   std::error_code ignored;
   std::filesystem::remove_all(home, ignored);
   return result;

@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The primary screen's size plays no part: its edge and what lies beyond it
 // are true positions.
 TEST(CameraMove, PositionsAtAndBeyondTheScreensEdgeCountAsTheyAre) {
-  const int w = Screen->Width(), h = Screen->Height();
+  const int w = forms::Screen->Width(), h = forms::Screen->Height();
   ASSERT_GT(w, 0);
   ASSERT_LT(w + 1, 32768);
   ASSERT_LT(h + 1, 32768);

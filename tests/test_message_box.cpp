@@ -5,6 +5,8 @@
 // ProcessMessages), a quit request and an exception under it.
 #include <gtest/gtest.h>
 
+#include <SDL_ttf.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -424,6 +426,58 @@ TEST(MessageBoxWindow, TheFormsContextDrawsUnderAndAfterIt) {
 TEST(MessageBoxWindowDeathTest, AQuitRequestClosesItAndEndsTheApplication) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(QuitUnderTheBox(), testing::ExitedWithCode(0), "");
+}
+
+// The id the next SDL window gets: ids are handed out in order.
+Uint32 NextWindowId() {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+  const Uint32 id = SDL_GetWindowID(probe);
+  SDL_DestroyWindow(probe);
+  return id;
+}
+
+TEST(MessageBoxWindow, ABoxThatFailsAfterItsWindowLeavesNothingBehind) {
+  const TRealBoxes real;
+  const Uint32 before = NextWindowId();
+  backend::FailNextBoxAfterItsWindow();
+  EXPECT_THROW(MessageBox(nullptr, "tekst", "TOstrel", MB_OK | MB_ICONERROR), backend::EBoxUnavailable);
+  const Uint32 after = NextWindowId();
+  ASSERT_GT(after, before + 1) << "the box made no window before it failed";
+  for (Uint32 id = before + 1; id < after; ++id)
+    EXPECT_EQ(SDL_GetWindowFromID(id), nullptr) << "window " << id << " outlived the failed box";
+  EXPECT_EQ(backend::OpenBoxWindowId(), 0u);
+  EXPECT_EQ(TTF_WasInit(), 0) << "SDL2_ttf is still initialised";
+  // The next box is whole again.
+  const TBoxRun run = ShowDriven([](TBoxRun& r, int) { Push(Key(r.Id, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)); });
+  ExpectBoxGone(run, "the box after the failed one");
+}
+
+TEST(MessageBoxWindow, TheFontIsLookedUpOnceFoundOrNot) {
+  const std::string real = backend::BoxFontPath();
+  ASSERT_FALSE(real.empty()) << "DejaVu Sans is not installed";
+  struct Case {
+    const char* What;
+    std::string Answer;
+  };
+  for (const Case& c : {Case{"found", real}, Case{"not found", ""}}) {
+    SCOPED_TRACE(c.What);
+    int lookups = 0;
+    backend::SetBoxFontLookup([&] {
+      ++lookups;
+      return c.Answer;
+    });
+    for (int box = 0; box < 2; ++box) {
+      if (c.Answer.empty()) {
+        const TRealBoxes boxes;
+        EXPECT_THROW(MessageBox(nullptr, "tekst", "TOstrel", MB_OK), backend::EBoxUnavailable);
+      } else {
+        ExpectBoxGone(ShowDriven([](TBoxRun& r, int) { Push(Key(r.Id, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE)); }),
+                      "a box in the found font");
+      }
+    }
+    EXPECT_EQ(lookups, 1);
+  }
+  backend::SetBoxFontLookup({});
 }
 
 TEST(MessageBoxWindow, TheRecordingSeamStillReplacesIt) {

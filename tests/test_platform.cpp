@@ -6,13 +6,17 @@
 
 #include <GL/gl.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Backend.h"
 #include "Classes.h"
+#include "ExtCtrls.h"
 #include "Forms.h"
+#include "TestClock.h"
 #include "TestSupport.h"
 #include "Wgl.h"
 
@@ -439,7 +443,7 @@ TEST(PlatformForm, CloseHidesAFormThatIsNotTheMainForm) {
 TEST(PlatformForm, ShowWindowAnswersWhetherTheWindowWasVisible) {
   struct Step {
     int Command;
-    BOOL WasVisible;
+    winapi::BOOL WasVisible;
   };
   const Step steps[] = {{SW_SHOW, FALSE}, {SW_SHOW, TRUE}, {SW_HIDE, TRUE}, {SW_HIDE, FALSE}, {SW_SHOWNORMAL, FALSE}};
   auto form = NewRecordingForm();
@@ -520,6 +524,84 @@ TEST(PlatformKeyPreview, TheKeyTheHandlerLeavesIsWhatTheRestOfTheProcedureSees) 
   }
 }
 
+// ---- Event properties -------------------------------------------------------
+
+// A handler may replace or clear the very property it was called through
+// (a key handler that installs the next one, a one-shot timer tick): the
+// rest of it still runs on its own captures. They are large, so the
+// handler's storage is on the heap, and a handler destroyed under its own
+// feet reads freed memory (which AddressSanitizer reports).
+struct TCaptures {
+  std::string Label = std::string(200, 'h');
+  std::array<int, 16> Numbers{};
+};
+
+// What a handler read of its captures after its property was reassigned.
+struct TAfterwards {
+  int Runs = 0;
+  std::size_t LabelLength = 0;
+  int NumbersSum = 0;
+};
+
+std::uint64_t gEventClock = 1000;
+std::uint64_t EventClock() { return gEventClock; }
+
+TEST(PlatformEvents, AHandlerMayReplaceOrClearItsOwnPropertyWhileItRuns) {
+  struct Case {
+    const char* What;
+    bool Timer;  // OnTimer of a timer, else OnKeyDown of a form
+    bool Clear;  // clears the property, else replaces it
+  };
+  const Case cases[] = {
+      {"OnKeyDown replaced", false, false},
+      {"OnKeyDown cleared", false, true},
+      {"OnTimer replaced", true, false},
+      {"OnTimer cleared", true, true},
+  };
+  TCaptures captures;
+  for (int i = 0; i < 16; ++i) captures.Numbers[static_cast<std::size_t>(i)] = i + 1;
+  const int expectedSum = 16 * 17 / 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TAfterwards after;
+    int replacementRuns = 0;
+    if (c.Timer) {
+      const backend::TClock previous = backend::SetClock(EventClock);
+      TTimer timer(nullptr);
+      timer.SetInterval(10);
+      timer.OnTimer = [&timer, &after, &replacementRuns, c, captures](TObject*) {
+        if (c.Clear) timer.OnTimer = nullptr;
+        else timer.OnTimer = [&replacementRuns](TObject*) { ++replacementRuns; };
+        ++after.Runs;
+        after.LabelLength = captures.Label.size();
+        for (int n : captures.Numbers) after.NumbersSum += n;
+      };
+      for (int tick = 0; tick < 2; ++tick) {
+        gEventClock += 10;
+        backend::FireDueTimers();
+      }
+      backend::SetClock(previous);
+    } else {
+      auto form = NewRecordingForm();
+      form->KeyPreview = true;
+      TForm* f = form.get();
+      form->OnKeyDown = [f, &after, &replacementRuns, c, captures](TObject*, WORD&, TShiftState) {
+        if (c.Clear) f->OnKeyDown = nullptr;
+        else f->OnKeyDown = [&replacementRuns](TObject*, WORD&, TShiftState) { ++replacementRuns; };
+        ++after.Runs;
+        after.LabelLength = captures.Label.size();
+        for (int n : captures.Numbers) after.NumbersSum += n;
+      };
+      form->Perform(WM_KEYDOWN, 'A', 1);
+      form->Perform(WM_KEYDOWN, 'B', 1);
+    }
+    EXPECT_EQ(after.Runs, 1);
+    EXPECT_EQ(after.LabelLength, captures.Label.size());
+    EXPECT_EQ(after.NumbersSum, expectedSum);
+    EXPECT_EQ(replacementRuns, c.Clear ? 0 : 1) << "the second key or tick goes to the new handler";
+  }
+}
+
 // ---- Components -------------------------------------------------------------
 
 class TLoggedComponent : public TComponent {
@@ -577,8 +659,8 @@ TEST(PlatformComponent, AFormDestroysItsComponentsAndItsWindow) {
 // ---- Screen -----------------------------------------------------------------
 
 TEST(PlatformScreen, HasTheSizeOfAPrimaryDisplay) {
-  EXPECT_GT(Screen->Width(), 0);
-  EXPECT_GT(Screen->Height(), 0);
+  EXPECT_GT(forms::Screen->Width(), 0);
+  EXPECT_GT(forms::Screen->Height(), 0);
 }
 
 }  // namespace

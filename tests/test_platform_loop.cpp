@@ -362,6 +362,41 @@ void PushAll(Uint32 windowId) {
   }
 }
 
+TEST(PlatformEvents, EveryEventOfAWindowNamesItsWindow) {
+  constexpr Uint32 kId = 77;
+  struct WindowCase {
+    const char* What;
+    SDL_Event Event;
+  };
+  auto make = [](Uint32 type, auto setId) {
+    SDL_Event e{};
+    e.type = type;
+    setId(e);
+    return e;
+  };
+  const WindowCase withWindow[] = {
+      {"window", make(SDL_WINDOWEVENT, [](SDL_Event& e) { e.window.windowID = kId; })},
+      {"key down", make(SDL_KEYDOWN, [](SDL_Event& e) { e.key.windowID = kId; })},
+      {"key up", make(SDL_KEYUP, [](SDL_Event& e) { e.key.windowID = kId; })},
+      {"text input", make(SDL_TEXTINPUT, [](SDL_Event& e) { e.text.windowID = kId; })},
+      {"text editing", make(SDL_TEXTEDITING, [](SDL_Event& e) { e.edit.windowID = kId; })},
+      {"motion", make(SDL_MOUSEMOTION, [](SDL_Event& e) { e.motion.windowID = kId; })},
+      {"button down", make(SDL_MOUSEBUTTONDOWN, [](SDL_Event& e) { e.button.windowID = kId; })},
+      {"button up", make(SDL_MOUSEBUTTONUP, [](SDL_Event& e) { e.button.windowID = kId; })},
+      {"wheel", make(SDL_MOUSEWHEEL, [](SDL_Event& e) { e.wheel.windowID = kId; })},
+      {"file dropped", make(SDL_DROPFILE, [](SDL_Event& e) { e.drop.windowID = kId; })},
+      {"text dropped", make(SDL_DROPTEXT, [](SDL_Event& e) { e.drop.windowID = kId; })},
+      {"drop begins", make(SDL_DROPBEGIN, [](SDL_Event& e) { e.drop.windowID = kId; })},
+      {"drop complete", make(SDL_DROPCOMPLETE, [](SDL_Event& e) { e.drop.windowID = kId; })},
+  };
+  for (const WindowCase& c : withWindow) EXPECT_EQ(backend::EventWindowId(c.Event), kId) << c.What;
+  for (Uint32 type : {Uint32{SDL_QUIT}, Uint32{SDL_KEYMAPCHANGED}, Uint32{SDL_USEREVENT}}) {
+    SDL_Event e{};
+    e.type = type;
+    EXPECT_EQ(backend::EventWindowId(e), 0u) << "event type " << type;
+  }
+}
+
 TEST(PlatformEvents, PushedEventsReachTheWindowProcedure) {
   auto form = NewRecordingForm();
   PushAll(form->WindowId());
@@ -666,10 +701,10 @@ TEST(PlatformRunDeathTest, TerminatingEndsRunForGood) {
     EXPECT_EXIT(RunAndEnd(ending), testing::ExitedWithCode(0), "") << ending.What;
 }
 
-// What the program entry does: it returns with its forms alive, and the
-// application object destroys them, their windows and timers at exit, after
-// the platform's other statics. (A destroyed registry used then shows as a
-// failure with the sanitizers on.)
+// A program that ends without Application->Finalize: it exits with its
+// forms alive, and nothing of the platform runs in static destruction to
+// trip over what is destroyed there. (A destroyed registry used then shows
+// as a failure with the sanitizers on.)
 [[noreturn]] void ExitWithFormsAlive() {
   TRecordingForm* form = nullptr;
   Application->CreateForm(form);
@@ -678,7 +713,7 @@ TEST(PlatformRunDeathTest, TerminatingEndsRunForGood) {
   std::exit(0);
 }
 
-TEST(PlatformExitDeathTest, TheApplicationDestroysItsFormsAtExit) {
+TEST(PlatformExitDeathTest, AProgramThatExitsWithItsFormsAliveEndsCleanly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(ExitWithFormsAlive(), testing::ExitedWithCode(0), "");
 }

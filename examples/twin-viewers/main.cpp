@@ -17,6 +17,8 @@ int main() {
     Application->Run();
   } catch (const EPlatformUnavailable& E) {  // no display, or no OpenGL
     std::fprintf(stderr, "ostrel-twin-viewers: %s\n", E.what());
+    Application->Finalize();
     return 1;
   }
+  Application->Finalize();  // both views, their timers and SDL end here
 }

@@ -11,9 +11,19 @@
 
 #include "Messages.h"
 
+class TScreen;
+
 /// The root of the class tree: not copyable, destroyed through any base.
 class TObject {
  public:
+  /// The Win32 boolean (Messages.h), which is not declared at global scope,
+  /// as a member, so that the code of every form and component names it
+  /// unqualified.
+  using BOOL = winapi::BOOL;
+  /// The screen object (Forms.h), likewise: <X11/Xlib.h> declares a type
+  /// Screen at global scope.
+  static TScreen* const Screen;
+
   /// An object.
   TObject() = default;
   /// Objects are not copied.
@@ -95,12 +105,6 @@ class TShiftState {
   static constexpr std::uint8_t Bit(TShiftStateItem i) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(i)); }
   std::uint8_t FBits = 0;
 };
-
-/// The shift state a key message carries.
-/// \param keyData the lParam of WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or
-///        WM_SYSKEYUP (KF_* bits)
-/// \return the keys and buttons held
-TShiftState KeyDataToShiftState(LPARAM keyData);
 
 /// An event handler that is told only who sent it (TTimer::OnTimer).
 using TNotifyEvent = std::function<void(TObject* Sender)>;

@@ -34,7 +34,9 @@ class TTimer : public TComponent {
   /// \param ms milliseconds between ticks; 0 stops the ticks
   void SetInterval(unsigned ms);
 
-  /// Called at each tick, with the timer as Sender; none when empty.
+  /// Called at each tick, with the timer as Sender; none when empty. The
+  /// handler may replace or clear OnTimer, or destroy the timer, while it
+  /// runs.
   TNotifyEvent OnTimer;
 
  private:

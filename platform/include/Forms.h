@@ -133,7 +133,8 @@ class TForm : public TComponent {
 
   /// Whether OnKeyDown sees key-down messages; set from the resource by Create.
   bool KeyPreview = false;
-  /// The key-down event, with key preview: see WndProc.
+  /// The key-down event, with key preview: see WndProc. The handler may
+  /// replace or clear OnKeyDown while it runs.
   TKeyEvent OnKeyDown;
 
   /// Shows the window, placing its outer frame where the resource says once
@@ -214,12 +215,15 @@ T* NewForm(TComponent* AOwner, Args&&... args) {
 }
 
 /// The application: its forms, the message loop, and the program's names on
-/// the desktop. The one object is Application.
+/// the desktop. The one object is Application, which is never destroyed: the
+/// program's entry ends it with Finalize before it returns, so that nothing
+/// of the platform is left for static destruction, whose order nobody
+/// controls.
 class TApplication : public TComponent {
  public:
   /// The application object; Title is the program's file name.
   TApplication();
-  /// Destroys the forms and ends the platform.
+  /// Finalize (for an application object other than Application).
   ~TApplication() override;
 
   /// Starts the platform's video and event subsystems; a second call does
@@ -276,9 +280,20 @@ class TApplication : public TComponent {
   /// before Initialize; empty means the program's file name.
   std::string AppId;
 
-  /// Destroys every form the application owns (what tearing the application
-  /// object down does); called by the destructor, also callable earlier.
+  /// Destroys every form the application owns, and the released forms
+  /// waiting for the loop. Part of Finalize, also callable earlier.
   void DestroyForms();
+
+  /// Ends the application, in this order: destroys the forms (DestroyForms;
+  /// a box they ask for meanwhile goes to stderr), forgets the timers still
+  /// enabled and the events still queued, and stops SDL. Afterwards a box
+  /// goes to stderr, and Initialize may start the platform again. The
+  /// program's entry calls it last, after Run and after showing an
+  /// exception that ended it; not from a handler.
+  void Finalize();
+  /// Whether Finalize is running.
+  /// \return true while it runs
+  bool Finalizing() const { return FFinalizing; }
 
  private:
   friend struct TApplicationBookkeeping;  // the message loop's side
@@ -287,6 +302,7 @@ class TApplication : public TComponent {
   unsigned QuitsPosted() const { return FQuitsPosted; }
 
   bool FInitialized = false;
+  bool FFinalizing = false;
   bool FTerminated = false;
   bool FQuitPosted = false;
   unsigned FQuitsPosted = 0;  // ever, so a modal loop sees one posted under it
@@ -307,5 +323,10 @@ class TScreen {
   int Height() const;
 };
 
+/// The screen object. Not declared at global scope, where <X11/Xlib.h>
+/// declares a type Screen: it is forms::Screen, and a member of every TObject
+/// (Classes.h), so the code of forms and components names it unqualified.
+namespace forms {
 /// The screen object.
 extern TScreen* const Screen;
+}  // namespace forms

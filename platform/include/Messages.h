@@ -12,16 +12,30 @@
 using UINT = std::uint32_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
-using BOOL = int;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 /// @}
 
-/// The values of a BOOL.
+/// The Win32 types that window-system headers also declare at global scope,
+/// where these are not: <X11/Xmd.h> (included by <X11/Xproto.h> and the X
+/// extensions' headers) declares a BOOL of its own. Every TObject has the
+/// name as a member (Classes.h), so the code of forms and components names
+/// it unqualified; other code writes winapi::BOOL.
+namespace winapi {
+/// The Win32 boolean: TRUE or FALSE.
+using BOOL = int;
+}  // namespace winapi
+
+/// The values of a BOOL. Where TRUE and FALSE are macros already (<glib.h>,
+/// the X toolkit), those have the same values and type, and stand for these.
 /// @{
-inline constexpr BOOL TRUE = 1;
-inline constexpr BOOL FALSE = 0;
+#ifndef TRUE
+inline constexpr winapi::BOOL TRUE = 1;
+#endif
+#ifndef FALSE
+inline constexpr winapi::BOOL FALSE = 0;
+#endif
 /// @}
 
 /// One message as a window procedure (TForm::WndProc) receives it.

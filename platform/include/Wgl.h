@@ -73,7 +73,7 @@ int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* ppfd);
 /// \param format what ChoosePixelFormat returned
 /// \param ppfd the descriptor it was chosen for
 /// \return TRUE on success
-BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* ppfd);
+winapi::BOOL SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR* ppfd);
 
 /// A new rendering context. Does not change which context is current.
 /// \param hdc a device context whose pixel format is set
@@ -84,15 +84,15 @@ HGLRC wglCreateContext(HDC hdc);
 /// \param hdc the device context the context was created on
 /// \param hglrc the context, or null
 /// \return TRUE on success
-BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc);
+winapi::BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc);
 /// Deletes a rendering context; a current one stops being current first.
 /// \param hglrc the context
 /// \return TRUE; FALSE for a null context
-BOOL wglDeleteContext(HGLRC hglrc);
+winapi::BOOL wglDeleteContext(HGLRC hglrc);
 /// The current context.
 /// \return the context made current by wglMakeCurrent on this thread, or null
 HGLRC wglGetCurrentContext();
 /// Presents the frame drawn into the back buffer.
 /// \param hdc the window's device context
 /// \return TRUE on success
-BOOL SwapBuffers(HDC hdc);
+winapi::BOOL SwapBuffers(HDC hdc);

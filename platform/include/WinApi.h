@@ -44,7 +44,7 @@ int ReleaseDC(HWND hWnd, HDC hDC);
 /// \param hWnd the window
 /// \param nCmdShow one of the SW_* commands
 /// \return whether the window was visible before
-BOOL ShowWindow(HWND hWnd, int nCmdShow);
+winapi::BOOL ShowWindow(HWND hWnd, int nCmdShow);
 
 /// Whether frames drawn into the window can be seen: not while it is
 /// minimised, nor while it is hidden after having been shown. A window that
@@ -52,7 +52,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow);
 /// built, or of one drawn off screen, are drawn.
 /// \param hWnd the window
 /// \return TRUE when its frames can be seen
-BOOL IsWindowPresentable(HWND hWnd);
+winapi::BOOL IsWindowPresentable(HWND hWnd);
 
 /// Sets the picture the window manager shows for the window.
 /// \param hWnd the window

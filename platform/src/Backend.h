@@ -1,5 +1,6 @@
 // The SDL backend's shared internals: what a window handle, a device context
-// and a rendering context are, and the registries the message loop walks.
+// and a rendering context are, and the message loop's parts
+// (MessageLoop.cpp).
 #pragma once
 
 #include <SDL.h>
@@ -72,6 +73,9 @@ void SetDrawableSize(HWND window, int width, int height);
 // The form a window event is for; null for windows that are not ours.
 HWND FindWindow(Uint32 windowId);
 
+// The SDL window an event is for; 0 for events of no window.
+Uint32 EventWindowId(const SDL_Event& event);
+
 // Translates one event for its window and sends the messages to its form.
 // While a modal loop runs, keyboard and pointer messages are dropped.
 void DispatchEvent(const SDL_Event& event);
@@ -108,6 +112,9 @@ bool Modal();
 // Forms whose Release() was called are destroyed by the loop once no
 // handler runs: after the message (or the timer tick) that released them,
 // never under a handler still on the stack (one that opened a box, say).
+void ReleaseForm(TForm* form);
+// Forgets a released form destroyed some other way.
+void ForgetReleasedForm(TForm* form);
 void DestroyReleasedForms();
 // While one lives, a handler runs (a window procedure or a timer's).
 class THandlerScope {
@@ -121,10 +128,6 @@ class THandlerScope {
 // Sends one WM_DROPFILES for the file at path to the window's form.
 void DispatchDrop(HWND window, const char* path);
 
-// Offers an event to the open message boxes before the forms get it; true
-// when it was for a box (or must not reach a form) and is handled.
-bool DispatchToBoxes(const SDL_Event& event);
-
 // Destroys a window the platform made. On Wayland with libdecor the window's
 // frame is released first (see WaylandFrames.cpp); when that cannot be done
 // safely the window is only hidden and false is returned: the caller keeps
@@ -135,7 +138,18 @@ bool DestroySdlWindow(SDL_Window* window);
 // tests ask for, on which no window or box is seen.
 bool HeadlessDriver();
 
-// Milliseconds since SDL started.
+// Milliseconds since SDL started, or the clock a test set (TestClock.h).
 std::uint64_t Now();
+
+// The end of the loop (TApplication::Finalize): forgets the timers still
+// enabled and drops the events still queued.
+void EndMessageLoop();
+// After SDL has stopped: forgets the box windows kept for reuse, which
+// SDL destroyed.
+void ForgetSpareBoxWindows();
+
+// A message box has just closed: for a moment, keys that closing it left
+// behind are kept from the forms.
+void NoteBoxClosed();
 
 }  // namespace backend

@@ -23,14 +23,3 @@ void TComponent::RemoveComponent(TComponent* c) {
   auto it = std::find(FComponents.begin(), FComponents.end(), c);
   if (it != FComponents.end()) FComponents.erase(it);
 }
-
-TShiftState KeyDataToShiftState(LPARAM keyData) {
-  TShiftState s;
-  if (keyData & KF_SHIFT) s << TShiftStateItem::ssShift;
-  if (keyData & KF_ALTDOWN) s << TShiftStateItem::ssAlt;
-  if (keyData & KF_CONTROL) s << TShiftStateItem::ssCtrl;
-  if (keyData & KF_LBUTTON) s << TShiftStateItem::ssLeft;
-  if (keyData & KF_RBUTTON) s << TShiftStateItem::ssRight;
-  if (keyData & KF_MBUTTON) s << TShiftStateItem::ssMiddle;
-  return s;
-}

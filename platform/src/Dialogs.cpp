@@ -1,6 +1,7 @@
 // Modal message boxes: the platform's own box window (MessageBoxWindow.cpp)
-// with its nested loop on the user-interface thread, or the text on stderr
-// where no box can be seen (no display, or the box cannot be made).
+// with its nested loop (RunModalLoop, MessageLoop.cpp) on the user-interface
+// thread, or the text on stderr where no box can be seen (no display, the
+// box cannot be made, or the application is ending).
 #include <cstdio>
 
 #include "Backend.h"
@@ -9,9 +10,10 @@
 
 namespace {
 
+// Never destroyed, so that a box asked for at any time finds it.
 TMessageBoxHandler& Handler() {
-  static TMessageBoxHandler handler;
-  return handler;
+  static auto* handler = new TMessageBoxHandler;
+  return *handler;
 }
 
 void WriteToStderr(const TMessageBoxRequest& r) {
@@ -19,8 +21,11 @@ void WriteToStderr(const TMessageBoxRequest& r) {
   std::fflush(stderr);
 }
 
+// Not while the application ends: its forms are going, and nobody could
+// answer the box.
 bool CanShowBoxes() {
-  return Application->Initialized() && SDL_GetCurrentVideoDriver() && !backend::HeadlessDriver();
+  return Application->Initialized() && !Application->Finalizing() && SDL_GetCurrentVideoDriver() &&
+         !backend::HeadlessDriver();
 }
 
 int ShowBox(const TMessageBoxRequest& r) {
@@ -52,14 +57,3 @@ int MessageBox(HWND hWnd, const std::string& Text, const std::string& Caption, U
 }
 
 void ShowMessage(const std::string& Msg) { MessageBox(nullptr, Msg, Application->Title, MB_OK); }
-
-void RunModalLoop(const std::function<bool()>& Done) {
-  const backend::TModalScope modal;
-  // The end of the application ends the box too: Terminate, or a quit
-  // request posted while it is open, which Run then still sees.
-  const unsigned quits = TApplicationBookkeeping::QuitsPosted();
-  const auto ended = [&] {
-    return Application->Terminated() || TApplicationBookkeeping::QuitsPosted() != quits || Done();
-  };
-  while (!ended()) backend::PumpOnce(true, ended);
-}

@@ -1,39 +1,13 @@
 #include <algorithm>
 
 #include "Backend.h"
-
-namespace {
-// Forms released and not destroyed yet. Never destroyed, as the loop's
-// other registries.
-std::vector<TForm*>& Released() {
-  static auto* released = new std::vector<TForm*>;
-  return *released;
-}
-int gHandlerDepth = 0;
-}  // namespace
-
-namespace backend {
-THandlerScope::THandlerScope() { ++gHandlerDepth; }
-THandlerScope::~THandlerScope() { --gHandlerDepth; }
-
-void DestroyReleasedForms() {
-  if (gHandlerDepth > 0) return;
-  // A destructor may release or destroy other forms: take one at a time.
-  auto& released = Released();
-  while (!released.empty()) {
-    TForm* form = released.back();
-    released.pop_back();
-    delete form;
-  }
-}
-}  // namespace backend
+#include "KeyMap.h"
 
 TForm::TForm(TComponent* AOwner, TFormResource Resource)
     : TComponent(AOwner), FResource(std::move(Resource)) {}
 
 TForm::~TForm() {
-  auto& released = Released();
-  released.erase(std::remove(released.begin(), released.end(), this), released.end());
+  backend::ForgetReleasedForm(this);
   TApplicationBookkeeping::FormDestroyed(this);
   if (FHandle) backend::DestroyFormWindow(FHandle);
   FHandle = nullptr;
@@ -101,10 +75,7 @@ void TForm::Close() {
   }
 }
 
-void TForm::Release() {
-  auto& released = Released();
-  if (std::find(released.begin(), released.end(), this) == released.end()) released.push_back(this);
-}
+void TForm::Release() { backend::ReleaseForm(this); }
 
 LRESULT TForm::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
   TMessage message{Msg, WParam, LParam, 0};
@@ -126,7 +97,10 @@ void TForm::WndProc(TMessage& Message) {
     case WM_SYSKEYDOWN:
       if (KeyPreview && OnKeyDown) {
         WORD key = LOWORD(Message.WParam);
-        OnKeyDown(this, key, KeyDataToShiftState(Message.LParam));
+        // The handler may replace or clear OnKeyDown: call a copy, which
+        // lives until it returns.
+        const TKeyEvent handler = OnKeyDown;
+        handler(this, key, KeyDataToShiftState(Message.LParam));
         // A handler that clears the key keeps it from the rest of the
         // window procedure.
         Message.WParam = key;

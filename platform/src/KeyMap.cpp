@@ -132,3 +132,14 @@ WORD VirtualKeyFromSDL(SDL_Scancode scancode, SDL_Keycode keycode) {
   if (IsNonLatinCharacter(keycode)) return LetterFromScancode(scancode);
   return VK_NONE;
 }
+
+TShiftState KeyDataToShiftState(LPARAM keyData) {
+  TShiftState s;
+  if (keyData & KF_SHIFT) s << TShiftStateItem::ssShift;
+  if (keyData & KF_ALTDOWN) s << TShiftStateItem::ssAlt;
+  if (keyData & KF_CONTROL) s << TShiftStateItem::ssCtrl;
+  if (keyData & KF_LBUTTON) s << TShiftStateItem::ssLeft;
+  if (keyData & KF_RBUTTON) s << TShiftStateItem::ssRight;
+  if (keyData & KF_MBUTTON) s << TShiftStateItem::ssMiddle;
+  return s;
+}

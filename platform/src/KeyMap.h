@@ -1,11 +1,16 @@
-// The key map: SDL keys to Win32 virtual-key codes. Digits, the keypad and
-// the punctuation keys map by their position (scancode), letters by the
-// symbol the layout gives them (keycode), as the Win32 codes behave.
+// The key map: SDL keys to Win32 virtual-key codes, and the shift state a
+// key message carries. Digits, the keypad and the punctuation keys map by
+// their position (scancode), letters by the symbol the layout gives them
+// (keycode), as the Win32 codes behave.
 #pragma once
 
 #include <SDL.h>
 
+#include "Classes.h"
 #include "Messages.h"
 
 // 0 for keys that have no virtual-key code here.
 WORD VirtualKeyFromSDL(SDL_Scancode scancode, SDL_Keycode keycode);
+
+// The shift state a key message carries in its lParam (KF_* bits).
+TShiftState KeyDataToShiftState(LPARAM keyData);

@@ -1,4 +1,5 @@
-// The platform's own message box window and its nested loop.
+// The platform's own message box window; its nested loop is the message
+// loop's (RunModalLoop, MessageLoop.cpp).
 //
 // The box is an SDL window with a software renderer, so it needs no GL
 // context of its own and looks the same on X11 and Wayland. Creating the
@@ -13,22 +14,21 @@
 // Wayland refuses, a parent set on a hidden window).
 #include "MessageBoxWindow.h"
 
-#include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "Backend.h"
+#include "BoxFont.h"
+#include "BoxIcon.h"
 #include "BoxLayout.h"
+#include "X11Errors.h"
 
 namespace backend {
 
 namespace {
 
-constexpr const char* kDebianFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kFontPixels = 13;  // DejaVu Sans at 10 pt on a 96 dpi screen
 constexpr const char* kButtonLabel = "OK";
 
@@ -40,148 +40,18 @@ constexpr SDL_Color kFocus{53, 116, 196, 255};
 
 class TBoxWindow;
 
+// The registries are never destroyed: nothing of ours runs in static
+// destruction, and a box asked for late still finds them.
 std::vector<TBoxWindow*>& OpenBoxes() {
-  static std::vector<TBoxWindow*> boxes;
-  return boxes;
+  static auto* boxes = new std::vector<TBoxWindow*>;
+  return *boxes;
 }
 
 // Box windows that could not be destroyed safely (see DestroySdlWindow):
 // kept hidden and reused by the next box.
 std::vector<SDL_Window*>& SpareWindows() {
-  static std::vector<SDL_Window*> windows;
-  return windows;
-}
-
-// After a box closes, the window system may hand its owner a key-down for a
-// modifier still held from closing it (Alt of Alt+F4, re-announced when the
-// focus comes back) or auto-repeats of the key that closed it. Those are
-// dropped; the guard ends at the first other key event or after a second.
-struct TStaleKeyGuard {
-  bool Armed = false;
-  std::uint64_t Until = 0;
-} gStaleKeys;
-
-bool IsModifier(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_LALT:
-    case SDLK_RALT:
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-    case SDLK_LGUI:
-    case SDLK_RGUI:
-    case SDLK_MODE: return true;
-    default: return false;
-  }
-}
-
-// True when the key event is stale and must not reach a form.
-bool DropStaleKey(const SDL_Event& e) {
-  if (!gStaleKeys.Armed) return false;
-  if (Now() > gStaleKeys.Until) {
-    gStaleKeys.Armed = false;
-    return false;
-  }
-  if (e.type == SDL_KEYDOWN && (e.key.repeat != 0 || IsModifier(e.key.keysym.sym))) {
-    if (IsModifier(e.key.keysym.sym)) {
-      // SDL now counts the modifier as held and would add it to every key
-      // that follows; its real release may have gone to the closed box.
-      gStaleKeys.Armed = false;
-      SDL_ResetKeyboard();
-    }
-    return true;
-  }
-  gStaleKeys.Armed = false;
-  return false;
-}
-
-// DejaVu Sans through fontconfig, else at its Debian path.
-std::string FindFont() {
-  std::string path;
-  if (FcConfig* config = FcInitLoadConfigAndFonts()) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Book"));
-    if (pattern) {
-      FcConfigSubstitute(config, pattern, FcMatchPattern);
-      FcDefaultSubstitute(pattern);
-      FcResult result = FcResultNoMatch;
-      if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-        FcChar8* family = nullptr;
-        FcChar8* file = nullptr;
-        // fontconfig answers with some font whatever is asked: only the
-        // family asked for counts.
-        if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
-            FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-            std::string(reinterpret_cast<const char*>(family)) == "DejaVu Sans")
-          path = reinterpret_cast<const char*>(file);
-        FcPatternDestroy(match);
-      }
-      FcPatternDestroy(pattern);
-    }
-    FcConfigDestroy(config);
-  }
-  if (path.empty()) {
-    if (SDL_RWops* probe = SDL_RWFromFile(kDebianFontPath, "rb")) {
-      SDL_RWclose(probe);
-      path = kDebianFontPath;
-    }
-  }
-  return path;
-}
-
-// Coverage (0..1) of a pixel by the icon's glyph, sampled 4 x 4. The glyph
-// is given as a test of a point in the unit square.
-template <class Inside>
-float Coverage(int px, int py, int size, Inside inside) {
-  int hits = 0;
-  for (int sy = 0; sy < 4; ++sy)
-    for (int sx = 0; sx < 4; ++sx) {
-      const double x = (px + (sx + 0.5) / 4.0) / size;
-      const double y = (py + (sy + 0.5) / 4.0) / size;
-      if (inside(x, y)) ++hits;
-    }
-  return static_cast<float>(hits) / 16.0f;
-}
-
-bool InCircle(double x, double y, double cx, double cy, double r) {
-  return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
-}
-
-bool InBar(double x, double y, double left, double top, double right, double bottom) {
-  return x >= left && x <= right && y >= top && y <= bottom;
-}
-
-// The icon of the box's type, drawn at size x size pixels: a disc with a
-// white "i" (information), "!" (warning) or cross (error).
-SDL_Surface* DrawIcon(UINT type, int size) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!s) return nullptr;
-  const UINT kind = type & 0xF0;
-  SDL_Color disc{37, 99, 185, 255};
-  if (kind == MB_ICONERROR) disc = {200, 45, 40, 255};
-  if (kind == MB_ICONWARNING) disc = {222, 150, 20, 255};
-  auto glyph = [kind](double x, double y) {
-    if (kind == MB_ICONERROR) {
-      const double u = x - 0.5, v = y - 0.5;
-      const bool inSquare = std::abs(u) <= 0.24 && std::abs(v) <= 0.24;
-      return inSquare && (std::abs(u - v) <= 0.09 || std::abs(u + v) <= 0.09);
-    }
-    if (kind == MB_ICONWARNING) return InBar(x, y, 0.44, 0.2, 0.56, 0.6) || InCircle(x, y, 0.5, 0.74, 0.07);
-    return InCircle(x, y, 0.5, 0.26, 0.075) || InBar(x, y, 0.435, 0.4, 0.565, 0.8);
-  };
-  auto* pixels = static_cast<Uint8*>(s->pixels);
-  for (int py = 0; py < size; ++py)
-    for (int px = 0; px < size; ++px) {
-      const float d = Coverage(px, py, size, [](double x, double y) { return InCircle(x, y, 0.5, 0.5, 0.49); });
-      const float g = Coverage(px, py, size, glyph);
-      Uint8* p = pixels + py * s->pitch + px * 4;
-      auto mix = [g](Uint8 c) { return static_cast<Uint8>(std::lround(c + (255 - c) * g)); };
-      p[0] = mix(disc.r);
-      p[1] = mix(disc.g);
-      p[2] = mix(disc.b);
-      p[3] = static_cast<Uint8>(std::lround(255 * d));
-    }
-  return s;
+  static auto* windows = new std::vector<SDL_Window*>;
+  return *windows;
 }
 
 SDL_Texture* TakeTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
@@ -196,28 +66,32 @@ struct TTextureDeleter {
 };
 using TTexture = std::unique_ptr<SDL_Texture, TTextureDeleter>;
 
-// SDL2_ttf, initialised for the life of a box.
-struct TTtfUse {
-  TTtfUse() : Ok(TTF_Init() == 0) {}
-  ~TTtfUse() {
-    if (Ok) TTF_Quit();
-  }
-  TTtfUse(const TTtfUse&) = delete;
-  TTtfUse& operator=(const TTtfUse&) = delete;
-  bool Ok;
+struct TRendererDeleter {
+  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 };
+using TRenderer = std::unique_ptr<SDL_Renderer, TRendererDeleter>;
+
+// A box's window. One that cannot be destroyed safely (see
+// DestroySdlWindow) is kept hidden for the next box.
+struct TBoxWindowDeleter {
+  void operator()(SDL_Window* w) const {
+    if (!DestroySdlWindow(w)) SpareWindows().push_back(w);
+  }
+};
+using TWindow = std::unique_ptr<SDL_Window, TBoxWindowDeleter>;
+
+bool gFailAfterWindow = false;
 
 class TBoxWindow {
  public:
   explicit TBoxWindow(const TMessageBoxRequest& request);
-  ~TBoxWindow();
   TBoxWindow(const TBoxWindow&) = delete;
   TBoxWindow& operator=(const TBoxWindow&) = delete;
 
   Uint32 Id() const { return FId; }
   SDL_Point ButtonCentre() const;
   bool Closed() const { return FClosed; }
-  SDL_Window* Window() const { return FWindow; }
+  SDL_Window* Window() const { return FWindow.get(); }
   // Handles an event for the box's window.
   void Handle(const SDL_Event& e);
 
@@ -229,12 +103,14 @@ class TBoxWindow {
   bool OnButton(int x, int y) const;
   void Close() { FClosed = true; }
 
+  // Destroyed in the reverse order: the textures, the renderer (which holds
+  // the window's surface), the window, SDL2_ttf.
   TMessageBoxRequest FRequest;
   TTtfUse FTtf;
   std::string FFontPath;
   std::vector<std::string> FLines;
-  SDL_Window* FWindow = nullptr;
-  SDL_Renderer* FRenderer = nullptr;
+  TWindow FWindow;
+  TRenderer FRenderer;
   Uint32 FId = 0;
   bool FClosed = false;
   bool FPressed = false;  // the left button went down on OK and is held
@@ -246,11 +122,8 @@ class TBoxWindow {
 };
 
 TBoxWindow::TBoxWindow(const TMessageBoxRequest& request) : FRequest(request), FLines(SplitLines(request.Text)) {
-  if (!FTtf.Ok) throw EBoxUnavailable(std::string("cannot start SDL2_ttf: ") + TTF_GetError());
-  // Looked up once: fontconfig reads its whole configuration to answer.
-  static std::string fontPath;
-  if (fontPath.empty()) fontPath = FindFont();
-  FFontPath = fontPath;
+  if (!FTtf.Ok()) throw EBoxUnavailable(std::string("cannot start SDL2_ttf: ") + TTF_GetError());
+  FFontPath = BoxFontPath();
   if (FFontPath.empty()) throw EBoxUnavailable("DejaVu Sans not found (install fonts-dejavu-core)");
 
   HGLRC context = wglGetCurrentContext();
@@ -273,53 +146,44 @@ TBoxWindow::TBoxWindow(const TMessageBoxRequest& request) : FRequest(request), F
     y = oy - top + (oh - FLayout.Height) / 2;
   }
   if (!SpareWindows().empty()) {
-    FWindow = SpareWindows().back();
+    FWindow.reset(SpareWindows().back());
     SpareWindows().pop_back();
-    SDL_SetWindowTitle(FWindow, request.Caption.c_str());
-    SDL_SetWindowSize(FWindow, FLayout.Width, FLayout.Height);
-    SDL_SetWindowPosition(FWindow, x, y);
+    SDL_SetWindowTitle(FWindow.get(), request.Caption.c_str());
+    SDL_SetWindowSize(FWindow.get(), FLayout.Width, FLayout.Height);
+    SDL_SetWindowPosition(FWindow.get(), x, y);
   } else {
-    FWindow = SDL_CreateWindow(request.Caption.c_str(), x, y, FLayout.Width, FLayout.Height,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SKIP_TASKBAR);
+    FWindow.reset(SDL_CreateWindow(request.Caption.c_str(), x, y, FLayout.Width, FLayout.Height,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SKIP_TASKBAR));
   }
   if (!FWindow) throw EBoxUnavailable(std::string("cannot create the box's window: ") + SDL_GetError());
-  FId = SDL_GetWindowID(FWindow);
-  FRenderer = SDL_CreateRenderer(FWindow, -1, SDL_RENDERER_SOFTWARE);
-  if (!FRenderer) {
-    const std::string error = SDL_GetError();
-    if (!DestroySdlWindow(FWindow)) SpareWindows().push_back(FWindow);
-    throw EBoxUnavailable("cannot create the box's renderer: " + error);
-  }
+  FId = SDL_GetWindowID(FWindow.get());
+  FRenderer.reset(SDL_CreateRenderer(FWindow.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!FRenderer) throw EBoxUnavailable(std::string("cannot create the box's renderer: ") + SDL_GetError());
+  // Not resizable (made without SDL_WINDOW_RESIZABLE), and a dialog to the
+  // window manager before it is mapped; only now, as making the renderer may
+  // have made the window again.
+  MarkAsDialog(FWindow.get());
   Fit();
-  SDL_ShowWindow(FWindow);
-  if (owner) SDL_SetWindowModalFor(FWindow, owner);
-  SDL_RaiseWindow(FWindow);
+  SDL_ShowWindow(FWindow.get());
+  if (owner) SDL_SetWindowModalFor(FWindow.get(), owner);
+  SDL_RaiseWindow(FWindow.get());
   if (context && contextWindow) SDL_GL_MakeCurrent(contextWindow, context->Context);
   Paint();
 }
 
-TBoxWindow::~TBoxWindow() {
-  FLineTextures.clear();
-  FLabel.reset();
-  FIcon.reset();
-  // The renderer first: it holds the window's surface.
-  SDL_DestroyRenderer(FRenderer);
-  if (!DestroySdlWindow(FWindow)) SpareWindows().push_back(FWindow);
-}
-
 double TBoxWindow::Scale() const {
   int w = 0, h = 0, pw = 0, ph = 0;
-  SDL_GetWindowSize(FWindow, &w, &h);
-  if (SDL_GetRendererOutputSize(FRenderer, &pw, &ph) != 0 || w <= 0 || pw <= 0) return 1.0;
+  SDL_GetWindowSize(FWindow.get(), &w, &h);
+  if (SDL_GetRendererOutputSize(FRenderer.get(), &pw, &ph) != 0 || w <= 0 || pw <= 0) return 1.0;
   // Whole and half steps only: a surface caught between two sizes must not
   // make the text a pixel larger or smaller.
   return std::max(1.0, std::round(2.0 * pw / w) / 2.0);
 }
 
 bool TBoxWindow::Build(double scale) {
-  TTF_Font* font = TTF_OpenFont(FFontPath.c_str(), static_cast<int>(std::lround(kFontPixels * scale)));
-  if (!font) return false;
-  TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+  const TFont owned = OpenBoxFont(FFontPath, static_cast<int>(std::lround(kFontPixels * scale)));
+  if (!owned) return false;
+  TTF_Font* font = owned.get();
   std::vector<int> widths;
   for (const std::string& line : FLines) {
     int w = 0, h = 0;
@@ -336,13 +200,16 @@ bool TBoxWindow::Build(double scale) {
   FLabel.reset();
   FIcon.reset();
   if (FRenderer) {
+    SDL_Renderer* r = FRenderer.get();
     for (const std::string& line : FLines)
-      FLineTextures.emplace_back(line.empty() ? nullptr
-                                              : TakeTexture(FRenderer, TTF_RenderUTF8_Blended(font, line.c_str(), kText)));
-    FLabel.reset(TakeTexture(FRenderer, TTF_RenderUTF8_Blended(font, kButtonLabel, kText)));
-    if (icon) FIcon.reset(TakeTexture(FRenderer, DrawIcon(FRequest.Type, FLayout.Icon.W)));
+      FLineTextures.emplace_back(line.empty() ? nullptr : TakeTexture(r, TTF_RenderUTF8_Blended(font, line.c_str(), kText)));
+    FLabel.reset(TakeTexture(r, TTF_RenderUTF8_Blended(font, kButtonLabel, kText)));
+    if (icon) FIcon.reset(TakeTexture(r, DrawBoxIcon(FRequest.Type, FLayout.Icon.W)));
+    if (gFailAfterWindow) {
+      gFailAfterWindow = false;
+      throw EBoxUnavailable("the box failed after its window (test)");
+    }
   }
-  TTF_CloseFont(font);
   return true;
 }
 
@@ -356,8 +223,8 @@ void TBoxWindow::Fit() {
   const int w = static_cast<int>(std::ceil(FLayout.Width / scale));
   const int h = static_cast<int>(std::ceil(FLayout.Height / scale));
   int cw = 0, ch = 0;
-  SDL_GetWindowSize(FWindow, &cw, &ch);
-  if (cw != w || ch != h) SDL_SetWindowSize(FWindow, w, h);
+  SDL_GetWindowSize(FWindow.get(), &cw, &ch);
+  if (cw != w || ch != h) SDL_SetWindowSize(FWindow.get(), w, h);
 }
 
 void SetColour(SDL_Renderer* r, SDL_Color c) { SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a); }
@@ -379,7 +246,7 @@ void Copy(SDL_Renderer* r, SDL_Texture* t, int x, int y) {
 
 void TBoxWindow::Paint() {
   Fit();
-  SDL_Renderer* r = FRenderer;
+  SDL_Renderer* r = FRenderer.get();
   SetColour(r, kBackground);
   SDL_RenderClear(r);
   if (FIcon) {
@@ -407,8 +274,8 @@ void TBoxWindow::Paint() {
 
 bool TBoxWindow::OnButton(int x, int y) const {
   int w = 0, h = 0, pw = 0, ph = 0;
-  SDL_GetWindowSize(FWindow, &w, &h);
-  SDL_GetRendererOutputSize(FRenderer, &pw, &ph);
+  SDL_GetWindowSize(FWindow.get(), &w, &h);
+  SDL_GetRendererOutputSize(FRenderer.get(), &pw, &ph);
   const double sx = w > 0 && pw > 0 ? static_cast<double>(pw) / w : 1.0;
   const double sy = h > 0 && ph > 0 ? static_cast<double>(ph) / h : 1.0;
   return FLayout.Button.Contains(static_cast<int>(x * sx), static_cast<int>(y * sy));
@@ -416,8 +283,8 @@ bool TBoxWindow::OnButton(int x, int y) const {
 
 SDL_Point TBoxWindow::ButtonCentre() const {
   int w = 0, h = 0, pw = 0, ph = 0;
-  SDL_GetWindowSize(FWindow, &w, &h);
-  SDL_GetRendererOutputSize(FRenderer, &pw, &ph);
+  SDL_GetWindowSize(FWindow.get(), &w, &h);
+  SDL_GetRendererOutputSize(FRenderer.get(), &pw, &ph);
   const TBoxRect& b = FLayout.Button;
   const double sx = w > 0 && pw > 0 ? static_cast<double>(pw) / w : 1.0;
   const double sy = h > 0 && ph > 0 ? static_cast<double>(ph) / h : 1.0;
@@ -460,21 +327,6 @@ void TBoxWindow::Handle(const SDL_Event& e) {
   }
 }
 
-Uint32 EventWindowId(const SDL_Event& e) {
-  switch (e.type) {
-    case SDL_WINDOWEVENT: return e.window.windowID;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: return e.key.windowID;
-    case SDL_TEXTINPUT: return e.text.windowID;
-    case SDL_TEXTEDITING: return e.edit.windowID;
-    case SDL_MOUSEMOTION: return e.motion.windowID;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: return e.button.windowID;
-    case SDL_MOUSEWHEEL: return e.wheel.windowID;
-    default: return 0;
-  }
-}
-
 // The box's registration in the open boxes, for its life.
 class TOpenBox {
  public:
@@ -482,7 +334,7 @@ class TOpenBox {
   ~TOpenBox() {
     auto& boxes = OpenBoxes();
     boxes.erase(std::remove(boxes.begin(), boxes.end(), &FBox), boxes.end());
-    gStaleKeys = {true, Now() + 1000};
+    NoteBoxClosed();
   }
   TOpenBox(const TOpenBox&) = delete;
   TOpenBox& operator=(const TOpenBox&) = delete;
@@ -493,7 +345,7 @@ class TOpenBox {
 
 }  // namespace
 
-std::string BoxFontPath() { return FindFont(); }
+void FailNextBoxAfterItsWindow() { gFailAfterWindow = true; }
 
 int ShowBoxWindow(const TMessageBoxRequest& request) {
   TBoxWindow box(request);
@@ -506,25 +358,23 @@ SDL_Point OpenBoxButtonCentre() { return OpenBoxes().empty() ? SDL_Point{0, 0} :
 
 Uint32 OpenBoxWindowId() { return OpenBoxes().empty() ? 0 : OpenBoxes().back()->Id(); }
 
-bool DispatchToBoxes(const SDL_Event& event) {
-  const Uint32 id = EventWindowId(event);
-  if (id == 0) return false;
+bool DispatchToOpenBox(const SDL_Event& event, Uint32 windowId) {
   for (TBoxWindow* box : OpenBoxes())
-    if (box->Id() == id) {
+    if (box->Id() == windowId) {
       box->Handle(event);
       return true;
     }
-  // A box window kept for reuse gets nothing.
-  for (SDL_Window* spare : SpareWindows())
-    if (SDL_GetWindowID(spare) == id) return true;
-  // Keys for a form's window may be stale ones from closing a box.
-  if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && FindWindow(id)) return DropStaleKey(event);
-  // Window managers that do not keep a modal box above its owner (openbox)
-  // let a click give the owner the focus: the box comes back to the front.
-  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED &&
-      !OpenBoxes().empty())
-    SDL_RaiseWindow(OpenBoxes().back()->Window());
   return false;
 }
+
+bool IsSpareBoxWindow(Uint32 windowId) {
+  for (SDL_Window* spare : SpareWindows())
+    if (SDL_GetWindowID(spare) == windowId) return true;
+  return false;
+}
+
+void ForgetSpareBoxWindows() { SpareWindows().clear(); }
+
+SDL_Window* NewestOpenBoxWindow() { return OpenBoxes().empty() ? nullptr : OpenBoxes().back()->Window(); }
 
 }  // namespace backend

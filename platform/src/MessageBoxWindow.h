@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "BoxFont.h"
 #include "MessageBoxSeam.h"
 
 namespace backend {
@@ -27,6 +28,14 @@ class EBoxUnavailable : public std::runtime_error {
 // made; the caller then writes the text to stderr.
 int ShowBoxWindow(const TMessageBoxRequest& request);
 
+// Handles an event for the window windowId when that is an open box's;
+// false when it is not.
+bool DispatchToOpenBox(const SDL_Event& event, Uint32 windowId);
+// Whether windowId is a box window kept hidden for reuse.
+bool IsSpareBoxWindow(Uint32 windowId);
+// The newest open box's window, null when none is open.
+SDL_Window* NewestOpenBoxWindow();
+
 // The SDL window id of the newest open box, 0 when none is open.
 Uint32 OpenBoxWindowId();
 
@@ -34,8 +43,8 @@ Uint32 OpenBoxWindowId();
 // (where a click on it lands); (0, 0) when no box is open.
 SDL_Point OpenBoxButtonCentre();
 
-// Where DejaVu Sans is, through fontconfig or at its Debian path; empty
-// when neither has it.
-std::string BoxFontPath();
+// Test seam: the next box throws EBoxUnavailable from its construction once
+// its window, renderer, font and textures exist.
+void FailNextBoxAfterItsWindow();
 
 }  // namespace backend

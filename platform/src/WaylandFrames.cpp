@@ -22,10 +22,6 @@
 #include "Backend.h"
 #include "X11Errors.h"
 
-// Only the Wayland part of the window-system information is read: without
-// the X11 part, SDL_syswm.h leaves out the X11 headers, whose macros clash
-// with the platform's names. The union keeps its size (it is padded).
-#undef SDL_VIDEO_DRIVER_X11
 #include <SDL_syswm.h>
 
 namespace {

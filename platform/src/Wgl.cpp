@@ -5,6 +5,8 @@
 #include "Backend.h"
 #include "WglFaults.h"
 
+using winapi::BOOL;
+
 namespace {
 unsigned gFaults = 0;
 bool Faulty(unsigned fault) { return (gFaults & fault) != 0; }

@@ -5,6 +5,8 @@
 
 #include "Backend.h"
 
+using winapi::BOOL;
+
 namespace {
 // Never destroyed: the application object, destroyed at exit after every
 // function-local static, still destroys its forms' windows then.

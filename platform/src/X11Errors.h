@@ -1,5 +1,6 @@
 // A filter on Xlib's error handler for X errors about windows the platform
-// has already destroyed (see X11Errors.cpp). Without X11 headers: their
+// has already destroyed (see X11Errors.cpp), and the dialog hints of
+// message boxes. Without X11 headers: their
 // macros clash with the platform's names.
 #pragma once
 
@@ -19,5 +20,10 @@ void NoteDestroyedWindow(SDL_Window* window);
 
 // How many X errors the filter has dropped so far.
 int DroppedX11Errors();
+
+// Makes a hidden window a dialog to the X11 window manager (X11Dialog.cpp):
+// the dialog window type, moving and closing but no resizing, minimising or
+// maximising. False where the window is not an X11 one.
+bool MarkAsDialog(SDL_Window* window);
 
 }  // namespace backend

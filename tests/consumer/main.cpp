@@ -45,9 +45,12 @@ int main() {
     unsigned char pixel[3] = {};
     glReadPixels(form->ClientWidth() / 2, form->ClientHeight() / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
     std::printf("centre pixel %d %d %d\n", pixel[0], pixel[1], pixel[2]);
+    form.reset();
+    Application->Finalize();
     return pixel[0] > 200 && pixel[1] < 50 && pixel[2] < 50 ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "consumer: %s\n", e.what());
+    Application->Finalize();
     return 2;
   }
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The about box, the platform's own box window, on X11 with openbox: F1
 # opens a window titled "TOstrel", owned by the demo's window and centred
-# over it, showing its icon and text; the scene keeps turning behind it; a
+# over it, a dialog of fixed size without maximise or minimise in its
+# hints, showing its icon and text; the scene keeps turning behind it; a
 # click on the demo's window neither reaches the demo nor keeps the focus
 # from the box; Escape, Return and Alt+F4 close only the box, after which
 # Escape reaches the demo and ends it; SIGTERM or SIGINT with the box open
@@ -68,6 +69,31 @@ check_box_is_owned_and_centred() {
   e2e_log "the about box is owned by the demo's window and centred over it at $box_centre"
 }
 
+# A dialog to the window manager: its window type, a fixed size, and no
+# maximising or resizing among the actions openbox allows; its Motif hints
+# ask for no minimise or maximise button (openbox keeps its buttons
+# whatever those say, and its minimise action for dialogs).
+check_box_is_a_dialog() {
+  local type hints actions motif
+  type=$(xprop -id "$about_box" -notype _NET_WM_WINDOW_TYPE 2>/dev/null)
+  [[ $type == *' = _NET_WM_WINDOW_TYPE_DIALOG'* ]] || e2e_fail "the about box's window type: $type"
+  hints=$(xprop -id "$about_box" -notype WM_NORMAL_HINTS 2>/dev/null)
+  local min max
+  min=$(sed -n 's/.*minimum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")
+  max=$(sed -n 's/.*maximum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")
+  [[ -n $min && $min == "$max" ]] || e2e_fail "the about box can be resized: $hints"
+  actions=$(xprop -id "$about_box" -notype _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
+  [[ $actions != *MAXIMIZE* && $actions != *_RESIZE* ]] || e2e_fail "openbox lets the about box be $actions"
+  # flags, functions, decorations: decorations without minimise (32) or
+  # maximise (64), functions without them either.
+  motif=$(xprop -id "$about_box" -notype _MOTIF_WM_HINTS 2>/dev/null)
+  local -a m
+  IFS=', ' read -ra m <<<"${motif#* = }"
+  (( m[0] & 2 && !(m[2] & 1) && !(m[2] & 96) && m[0] & 1 && !(m[1] & 1) && !(m[1] & 24) )) ||
+    e2e_fail "the about box's Motif hints allow minimising or maximising: $motif"
+  e2e_log "the about box is a dialog of fixed size $min that cannot be maximised"
+}
+
 # The picture: the box's face with dark text on it (several lines' worth)
 # and the icon's blue disc at the top left.
 check_box_picture() {
@@ -112,6 +138,7 @@ e2e_start_desktop
 start_demo
 open_box
 check_box_is_owned_and_centred
+check_box_is_a_dialog
 check_box_picture
 expect_demo_turning "the about box open"
 check_click_on_demo_under_box
