@@ -198,7 +198,7 @@ class TTestViewer {
   /// Whether the viewer exists, or why not.
   /// \return passed; or failed, saying that no viewer was created (and why)
   ///         or that it was destroyed and under which call
-  TTestResult Status() const;
+  TTestResult Check() const;
   /// The viewer, for its properties and state.
   /// \return the viewer, null when it does not exist
   TOstrel* Form() const { return FState ? FState->Form : nullptr; }
@@ -312,12 +312,12 @@ class TTestViewer {
 /// then fires; and, while offscreen, records message boxes instead of
 /// showing them. Destroying it destroys the viewers it made and puts the
 /// real clock and the previous box handler back. One host at a time: a
-/// second one made while the first lives does nothing, and its Status says
+/// second one made while the first lives does nothing, and its Check says
 /// so.
 class TViewerHost {
  public:
   /// Starts the application if it has not started, and installs the test
-  /// clock and the box recorder. A failure is kept in Status, not thrown.
+  /// clock and the box recorder. A failure is kept for Check, not thrown.
   TViewerHost();
   /// Destroys the viewers it made; puts the real clock and the previous box
   /// handler back. The application stays initialised for the next host.
@@ -331,7 +331,7 @@ class TViewerHost {
   /// Whether the host works.
   /// \return passed, or why the application could not start or another
   ///         host is alive (every call then fails with that message)
-  const TTestResult& Status() const { return FStatus; }
+  const TTestResult& Check() const { return FStatus; }
   /// Whether it runs on the offscreen driver.
   /// \return true on SDL's offscreen driver (boxes are then recorded);
   ///         false on a real display

@@ -211,7 +211,7 @@ TTestViewer TViewerHost::Adopt(std::shared_ptr<ostrel_testing_detail::TViewerSta
 
 // ---- The viewer handle ----------------------------------------------------
 
-TTestResult TTestViewer::Status() const {
+TTestResult TTestViewer::Check() const {
   if (!FState) return TTestResult::Fail("no viewer: this handle was not made by TViewerHost::Create");
   if (!FState->NotCreated.empty()) return TTestResult::Fail("no viewer was created: " + FState->NotCreated);
   if (FState->Destroyed) {
@@ -225,7 +225,7 @@ TTestResult TTestViewer::Status() const {
 }
 
 TTestResult TTestViewer::Begin(const char* Action, std::uint32_t& WindowId) {
-  TTestResult status = Status();
+  TTestResult status = Check();
   if (!status) return TTestResult::Fail(std::string(Action) + ": " + status.Message);
   FState->Action = Action;
   WindowId = SDL_GetWindowID(FState->Form->Handle()->Window);

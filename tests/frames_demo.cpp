@@ -38,7 +38,7 @@ class DemoFrames : public ::testing::TestWithParam<Script> {};
 TEST_P(DemoFrames, MatchTheirBaselines) {
   TViewerHost host;
   TTestViewer demo = host.Create<TForm1>(kWidth, kHeight);
-  OSTREL_ASSERT_OK(demo.Status());
+  OSTREL_ASSERT_OK(demo.Check());
   OSTREL_ASSERT_OK(GetParam().Input(demo));
   OSTREL_EXPECT_OK(demo.MatchesBaseline(GetParam().Baseline));
   EXPECT_TRUE(host.Boxes().empty());

@@ -81,7 +81,7 @@ class TestingKit : public ::testing::Test {
 };
 
 TEST_F(TestingKit, HostsTheViewerShownAtItsClientSize) {
-  OSTREL_ASSERT_OK(host.Status());
+  OSTREL_ASSERT_OK(host.Check());
   ASSERT_TRUE(view.Alive());
   EXPECT_TRUE(host.Offscreen());
   EXPECT_EQ(form().ClientWidth(), 200);
@@ -130,12 +130,12 @@ TEST(TestingKitHost, PutsTheRealClockAndTheBoxHandlerBackWhenItGoes) {
 TEST(TestingKitHost, OneAtATime) {
   TViewerHost first;
   TViewerHost second;
-  OSTREL_EXPECT_OK(first.Status());
-  EXPECT_FALSE(Passed(second.Status()));
-  EXPECT_NE(second.Status().Message.find("one host at a time"), std::string::npos);
+  OSTREL_EXPECT_OK(first.Check());
+  EXPECT_FALSE(Passed(second.Check()));
+  EXPECT_NE(second.Check().Message.find("one host at a time"), std::string::npos);
   const TTestViewer view = second.Create<TScriptViewer>(50, 50);
   EXPECT_FALSE(view.Alive());
-  EXPECT_NE(view.Status().Message.find("one host at a time"), std::string::npos);
+  EXPECT_NE(view.Check().Message.find("one host at a time"), std::string::npos);
 }
 
 TEST_F(TestingKit, RecordsTheBoxesTheViewerShows) {

@@ -17,7 +17,7 @@ constexpr int kHeight = 240;
 TEST(TwinViewers, TheSurfaceTurnsOnItsOwnAndADragTurnsIt) {
   TViewerHost host;
   TTestViewer surface = host.Create<TSurfaceViewer>(kWidth, kHeight);
-  OSTREL_ASSERT_OK(surface.Status());
+  OSTREL_ASSERT_OK(surface.Check());
   EXPECT_EQ(SurfaceView, surface.Form());
   OSTREL_EXPECT_OK(surface.MatchesBaseline("surface-start"));
   // Its spin, 4 degrees a tick of 10 ms: a quarter of a second is 25 ticks.
@@ -38,7 +38,7 @@ TEST(TwinViewers, TheSurfaceTurnsOnItsOwnAndADragTurnsIt) {
 TEST(TwinViewers, AShowsAndHidesTheWireframesAxes) {
   TViewerHost host;
   TTestViewer wire = host.Create<TWireViewer>(kWidth, kHeight);
-  OSTREL_ASSERT_OK(wire.Status());
+  OSTREL_ASSERT_OK(wire.Check());
   OSTREL_EXPECT_OK(wire.MatchesBaseline("wire-axes"));
   OSTREL_ASSERT_OK(wire.Key('A'));
   EXPECT_FALSE(wire.Form()->ShowAxes);
@@ -51,7 +51,7 @@ TEST(TwinViewers, EscapeInTheSecondWindowReleasesItAndTheFirstGoesOn) {
   TViewerHost host;
   TTestViewer surface = host.Create<TSurfaceViewer>(kWidth, kHeight);
   TTestViewer wire = host.Create<TWireViewer>(kWidth, kHeight);
-  OSTREL_ASSERT_OK(wire.Status());
+  OSTREL_ASSERT_OK(wire.Check());
   ASSERT_EQ(WireView, wire.Form());
   OSTREL_ASSERT_OK(wire.Key(VK_ESCAPE));
   EXPECT_FALSE(wire.Alive());
