@@ -29,8 +29,7 @@ TFormResource SizedResource(int width, int height) {
 }
 }  // namespace
 
-TBenchForm1::TBenchForm1(TComponent* AOwner, int width, int height)
-    : TForm1(AOwner, SizedResource(width, height)) {}
+TBenchForm1::TBenchForm1(TComponent* AOwner, int width, int height) : TForm1(AOwner, SizedResource(width, height)) {}
 
 void TBenchForm1::RenderFrame() {
   ++FFrames;
@@ -43,9 +42,7 @@ void TBenchForm1::StopSpin() {
   Perform(WM_LBUTTONUP, 0, where);
 }
 
-SDL_Window* TBenchForm1::Window() {
-  return HasRenderingContext() ? SDL_GL_GetCurrentWindow() : nullptr;
-}
+SDL_Window* TBenchForm1::Window() { return HasRenderingContext() ? SDL_GL_GetCurrentWindow() : nullptr; }
 
 // --- The baseline's context ---------------------------------------------------
 

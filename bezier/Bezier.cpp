@@ -52,8 +52,8 @@ void DrawControlPoints(int rows, int columns, const float* points) {
 void EvaluateSurfaceMesh() {
   GLfloat currentNormal[3];
   glGetFloatv(GL_CURRENT_NORMAL, currentNormal);
-  glMapGrid2f(kSurfaceGridIntervals, kParameterFirst, kParameterLast, kSurfaceGridIntervals,
-              kParameterFirst, kParameterLast);
+  glMapGrid2f(kSurfaceGridIntervals, kParameterFirst, kParameterLast, kSurfaceGridIntervals, kParameterFirst,
+              kParameterLast);
   glEvalMesh2(GL_FILL, 0, kSurfaceGridIntervals, 0, kSurfaceGridIntervals);
   glNormal3fv(currentNormal);
 }
@@ -81,8 +81,8 @@ void DrawBezierSurface(const int* size, const float* points, bool showControlPoi
   // The automatic normal is dP/du x dP/dv, so this choice decides which side
   // the normals face: up for the demo's grid, whose z grows along a row and
   // x down a column.
-  glMap2f(GL_MAP2_VERTEX_3, kParameterFirst, kParameterLast, kFloatsPerPoint, columns,
-          kParameterFirst, kParameterLast, kFloatsPerPoint * columns, rows, points);
+  glMap2f(GL_MAP2_VERTEX_3, kParameterFirst, kParameterLast, kFloatsPerPoint, columns, kParameterFirst, kParameterLast,
+          kFloatsPerPoint * columns, rows, points);
   glEnable(GL_MAP2_VERTEX_3);
 
   EvaluateSurfaceMesh();

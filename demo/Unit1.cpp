@@ -144,12 +144,8 @@ void TForm1::FormKeyDown(TObject* /*Sender*/, WORD& Key, TShiftState Shift) {
         case 'M': SetMgla(!GetMgla()); break;
         case 'N': FNieruchomyPokoj = !FNieruchomyPokoj; break;
         case 'T': FTeksturowanie = !FTeksturowanie; break;
-        case VK_OEM_PLUS:
-          SetNatezenieSwiatlaOtoczenia(static_cast<float>(FNatezenieSwiatlaOtoczenia + 0.01));
-          break;
-        case VK_OEM_MINUS:
-          SetNatezenieSwiatlaOtoczenia(static_cast<float>(FNatezenieSwiatlaOtoczenia - 0.01));
-          break;
+        case VK_OEM_PLUS: SetNatezenieSwiatlaOtoczenia(static_cast<float>(FNatezenieSwiatlaOtoczenia + 0.01)); break;
+        case VK_OEM_MINUS: SetNatezenieSwiatlaOtoczenia(static_cast<float>(FNatezenieSwiatlaOtoczenia - 0.01)); break;
         default: break;
       }
     }

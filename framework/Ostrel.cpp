@@ -196,9 +196,7 @@ void TOstrel::WndProc(TMessage& Message) {
       SetupProjection(*this);
       RenderFrame();
       break;
-    case WM_PAINT:
-      RenderFrame();
-      break;
+    case WM_PAINT: RenderFrame(); break;
     case WM_KEYDOWN:
       switch (Message.WParam) {
         case VK_RETURN: ToggleMaximized(); break;
@@ -219,8 +217,7 @@ void TOstrel::WndProc(TMessage& Message) {
         default: break;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   if (!FObslugaMyszy) return;
   switch (Message.Msg) {
@@ -250,9 +247,8 @@ void TOstrel::StartFreeRotation(float speedPhi, float speedTheta, float damping)
 void TOstrel::ShowAboutBox() {
   const bool context = HasRenderingContext();
   const std::string text = std::string("Ostrel " OSTREL_VERSION_MAJOR_MINOR "\n") + kAboutLine + "\n\n" +
-                           "OpenGL, wersja " +
-                           (context ? Text(glGetString(GL_VERSION)) : std::string()) + "\n" + "GLU, wersja " +
-                           Text(gluGetString(GLU_VERSION));
+                           "OpenGL, wersja " + (context ? Text(glGetString(GL_VERSION)) : std::string()) + "\n" +
+                           "GLU, wersja " + Text(gluGetString(GLU_VERSION));
   MessageBox(Handle(), text, "TOstrel", MB_OK | MB_ICONINFORMATION);
 }
 
@@ -602,8 +598,8 @@ void TOstrel::MouseWheel(WPARAM keys) {
 }
 
 void TOstrel::ShowCameraInCaption() {
-  SetCaption(CameraCaption(FCameraR, Sum(FCameraPhi, FDragPhi), Sum(FCameraTheta, FDragTheta),
-                           Sum(FCameraX, FDragX), Sum(FCameraY, FDragY)));
+  SetCaption(CameraCaption(FCameraR, Sum(FCameraPhi, FDragPhi), Sum(FCameraTheta, FDragTheta), Sum(FCameraX, FDragX),
+                           Sum(FCameraY, FDragY)));
 }
 
 void TOstrel::RotationTimerTick(TObject* /*Sender*/) {

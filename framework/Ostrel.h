@@ -308,15 +308,15 @@ class TOstrel : public TForm {
   /// @{
   float FSpeedPhi = 0, FSpeedTheta = 0;
   /// @}
-  bool FSwobodneObroty = false;        ///< SwobodneObroty
-  TTimer* FRotationTimer = nullptr;    ///< the free rotation's timer, 10 ms, owned by the form
+  bool FSwobodneObroty = false;          ///< SwobodneObroty
+  TTimer* FRotationTimer = nullptr;      ///< the free rotation's timer, 10 ms, owned by the form
   float FSwobodneObrotyWygaszanie = 0;   ///< SwobodneObrotyWygaszanie
   float FNatezenieSwiatlaOtoczenia = 0;  ///< NatezenieSwiatlaOtoczenia
-  bool FMaximized = false;             ///< whether the window is maximised
-  bool FNieruchomyPokoj = false;       ///< NieruchomyPokoj
-  TColor FNieruchomyPokoj_Kolor = 0;   ///< NieruchomyPokoj_Kolor
-  bool FTeksturowanie = false;         ///< Teksturowanie
-  TOstrelView FStartView;  ///< StartView
+  bool FMaximized = false;               ///< whether the window is maximised
+  bool FNieruchomyPokoj = false;         ///< NieruchomyPokoj
+  TColor FNieruchomyPokoj_Kolor = 0;     ///< NieruchomyPokoj_Kolor
+  bool FTeksturowanie = false;           ///< Teksturowanie
+  TOstrelView FStartView;                ///< StartView
 
  private:
   // The view keys and drops, and the caption notices they give.

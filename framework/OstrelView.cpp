@@ -45,7 +45,8 @@ void AppendNumber(std::string& out, float value) {
 std::string TOstrelView::ToText() const {
   std::string text(kMagic);
   text += kVersion;
-  const std::pair<const char*, float> fields[] = {{" r=", R}, {" phi=", Phi}, {" theta=", Theta}, {" x=", X}, {" y=", Y}};
+  const std::pair<const char*, float> fields[] = {
+      {" r=", R}, {" phi=", Phi}, {" theta=", Theta}, {" x=", X}, {" y=", Y}};
   for (const auto& [key, value] : fields) {
     text += key;
     AppendNumber(text, value);

@@ -187,7 +187,7 @@ TPngReadResult ReadPng(const std::uint8_t* Data, std::size_t Size) {
   constexpr std::size_t kSignature = 8;
   if (!Data || Size < kSignature || png_sig_cmp(Data, 0, kSignature) != 0) {
     result.Error = Data && Size > 0 && Size < kSignature && png_sig_cmp(Data, 0, Size) == 0 ? TPngError::Truncated
-                                                                                               : TPngError::NotPng;
+                                                                                            : TPngError::NotPng;
     return result;
   }
   result.Error = CheckChunks(Data, Size, kSignature);
@@ -256,7 +256,7 @@ TPngWriteResult WritePngFile(const std::string& Path, const TOstrelImage& Image,
                              bool Replace) {
   if (Image.Empty() || (Image.Channels != 3 && Image.Channels != 4) ||
       Image.Pixels.size() != static_cast<std::size_t>(Image.Width) * static_cast<std::size_t>(Image.Height) *
-                                  static_cast<std::size_t>(Image.Channels))
+                                 static_cast<std::size_t>(Image.Channels))
     return {TPngError::CannotWrite, "no picture to write"};
 
   // Hidden, beside the target: the move into place stays on one file system.

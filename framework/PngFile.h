@@ -61,5 +61,5 @@ struct TPngWriteResult {
 // to a temporary file in the same folder, then moved into place, so a
 // failure leaves no partial file behind. With Replace false an existing
 // Path is never overwritten (TPngError::Exists).
-TPngWriteResult WritePngFile(const std::string& Path, const TOstrelImage& Image,
-                             const std::vector<TPngText>& Texts, bool Replace);
+TPngWriteResult WritePngFile(const std::string& Path, const TOstrelImage& Image, const std::vector<TPngText>& Texts,
+                             bool Replace);

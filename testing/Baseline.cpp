@@ -112,8 +112,8 @@ TImageDifference DifferenceOf(const TOstrelImage& Actual, const TOstrelImage& Ex
       } else {
         // A dimmed grey of the frame, so that red stands out wherever it is.
         const TOstrelImage& source = inActual ? Actual : Expected;
-        const double luminance = 0.299 * Channel(source, x, y, 0) + 0.587 * Channel(source, x, y, 1) +
-                                 0.114 * Channel(source, x, y, 2);
+        const double luminance =
+            0.299 * Channel(source, x, y, 0) + 0.587 * Channel(source, x, y, 1) + 0.114 * Channel(source, x, y, 2);
         const auto grey = static_cast<std::uint8_t>(48 + std::lround(luminance * 0.5));
         out[0] = out[1] = out[2] = grey;
       }
@@ -135,8 +135,9 @@ TTestResult CompareWithBaseline(const TOstrelImage& Image, const std::string& Na
   const std::string baselineDir =
       Options.BaselineDir.empty() ? Environment("OSTREL_BASELINE_DIR") : Options.BaselineDir;
   if (baselineDir.empty())
-    return TTestResult::Fail(what + "no baseline folder: set OSTREL_BASELINE_DIR (ostrel_add_viewer_test does) "
-                                    "or TCompareOptions::BaselineDir");
+    return TTestResult::Fail(what +
+                             "no baseline folder: set OSTREL_BASELINE_DIR (ostrel_add_viewer_test does) "
+                             "or TCompareOptions::BaselineDir");
   std::string outputDir = Options.OutputDir.empty() ? Environment("OSTREL_TEST_OUTPUT_DIR") : Options.OutputDir;
   if (outputDir.empty()) outputDir = "ostrel-test-output";
   const fs::path baseline = fs::path(baselineDir) / (Name + ".png");
@@ -177,9 +178,9 @@ TTestResult CompareWithBaseline(const TOstrelImage& Image, const std::string& Na
                   "%llu of %llu pixels (%.4f %%) differ by more than %d (by up to %d); allowed %.4f %%",
                   static_cast<unsigned long long>(d.Differing), static_cast<unsigned long long>(d.Total), share * 100,
                   Options.Tolerance, d.LargestChannelDifference, Options.MaxDifferingShare * 100);
-    const std::string problem = otherSize ? "the frame is " + Size(Image) + ", the baseline " + baseline.string() +
-                                                " is " + Size(read.Image)
-                                          : "the frame differs from " + baseline.string() + ": " + numbers;
+    const std::string problem =
+        otherSize ? "the frame is " + Size(Image) + ", the baseline " + baseline.string() + " is " + Size(read.Image)
+                  : "the frame differs from " + baseline.string() + ": " + numbers;
     return TTestResult::Fail(what + problem + output.Written);
   }
 

@@ -90,7 +90,7 @@ struct TRecordedBox {
 struct TCompareOptions {
   int Tolerance = 2;                 ///< the channel difference still alike, 0 to 255
   double MaxDifferingShare = 0.001;  ///< the share of pixels allowed to differ, 0 to 1
-  std::string BaselineDir;  ///< the baselines' folder; empty: OSTREL_BASELINE_DIR
+  std::string BaselineDir;           ///< the baselines' folder; empty: OSTREL_BASELINE_DIR
   /// Where a failed comparison writes its files; empty: OSTREL_TEST_OUTPUT_DIR,
   /// or ostrel-test-output in the current folder when that is not set.
   std::string OutputDir;
@@ -374,8 +374,7 @@ class TViewerHost {
   void ClearBoxes();
 
  private:
-  TTestViewer Adopt(std::shared_ptr<ostrel_testing_detail::TViewerState> State, TOstrel* Form, int Width,
-                    int Height);
+  TTestViewer Adopt(std::shared_ptr<ostrel_testing_detail::TViewerState> State, TOstrel* Form, int Width, int Height);
   TTestViewer NotCreated(std::string Why);
 
   TTestResult FStatus;
@@ -391,8 +390,8 @@ TTestViewer TViewerHost::Create(int Width, int Height, Args&&... args) {
   auto state = std::make_shared<ostrel_testing_detail::TViewerState>();
   state->Action = "Create";
   try {
-    T* form = NewForm<ostrel_testing_detail::THosted<T>>(FOwner.get(), state, Width, Height,
-                                                          std::forward<Args>(args)...);
+    T* form =
+        NewForm<ostrel_testing_detail::THosted<T>>(FOwner.get(), state, Width, Height, std::forward<Args>(args)...);
     return Adopt(std::move(state), form, Width, Height);
   } catch (const std::exception& E) {
     return NotCreated(std::string("creating the viewer failed: ") + E.what());

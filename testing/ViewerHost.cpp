@@ -192,8 +192,8 @@ TTestViewer TViewerHost::NotCreated(std::string Why) {
   return TTestViewer(std::move(state), this);
 }
 
-TTestViewer TViewerHost::Adopt(std::shared_ptr<ostrel_testing_detail::TViewerState> State, TOstrel* Form,
-                               int Width, int Height) {
+TTestViewer TViewerHost::Adopt(std::shared_ptr<ostrel_testing_detail::TViewerState> State, TOstrel* Form, int Width,
+                               int Height) {
   State->Form = Form;
   // The designer's caption: a viewer's own caption may change as it runs.
   State->Name = Form->Resource().Caption.empty() ? Form->Caption() : Form->Resource().Caption;
@@ -215,8 +215,7 @@ TTestResult TTestViewer::Check() const {
   if (!FState) return TTestResult::Fail("no viewer: this handle was not made by TViewerHost::Create");
   if (!FState->NotCreated.empty()) return TTestResult::Fail("no viewer was created: " + FState->NotCreated);
   if (FState->Destroyed) {
-    const std::string when =
-        FState->DestroyedBy.empty() ? "after its last call" : "during " + FState->DestroyedBy;
+    const std::string when = FState->DestroyedBy.empty() ? "after its last call" : "during " + FState->DestroyedBy;
     return TTestResult::Fail(Quoted(FState->Name) + " was destroyed " + when +
                              " (released, closed by a key or its close button, or its host ended)"
                              " and takes no more calls");
@@ -241,8 +240,7 @@ TTestResult TTestViewer::End() {
 
 TTestResult TTestViewer::Push(const void* Event) {
   SDL_Event e = *static_cast<const SDL_Event*>(Event);
-  if (SDL_PushEvent(&e) != 1)
-    return TTestResult::Fail(FState->Action + ": SDL refused the event: " + SDL_GetError());
+  if (SDL_PushEvent(&e) != 1) return TTestResult::Fail(FState->Action + ": SDL refused the event: " + SDL_GetError());
   return TTestResult::Pass();
 }
 
@@ -439,7 +437,7 @@ TFrameResult TTestViewer::Capture() {
   frame.Image = FState->Form->CaptureFrame();
   if (frame.Image.Empty())
     frame.Result = TTestResult::Fail("Capture: " + Quoted(FState->Name) +
-                                    " drew no frame (it has no rendering context, or it is minimised)");
+                                     " drew no frame (it has no rendering context, or it is minimised)");
   End();
   return frame;
 }

@@ -80,7 +80,9 @@ const Script kScripts[] = {
      }},
     {"demo-light-0", [](TTestViewer& v) { return v.Key('0'); }},
     {"demo-lights-1-4-off",
-     [](TTestViewer& v) { return Steps({[&] { return v.Key('1'); }, [&] { return v.Key('4'); }}); }},
+     [](TTestViewer& v) {
+       return Steps({[&] { return v.Key('1'); }, [&] { return v.Key('4'); }});
+     }},
     // Shift, Ctrl and Alt keep the demo's keys from acting.
     {"demo-start",
      [](TTestViewer& v) {

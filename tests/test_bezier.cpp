@@ -24,8 +24,7 @@ struct Vec3 {
 };
 
 bool Close(const Vec3& a, const Vec3& b, float tolerance = 1e-3f) {
-  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
-         std::fabs(a.z - b.z) <= tolerance;
+  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
 }
 
 std::string ToString(const Vec3& v) {
@@ -112,9 +111,7 @@ std::vector<FeedbackPrimitive> CaptureFeedback(GLenum type, const std::function<
   return primitives;
 }
 
-bool IsLine(const FeedbackPrimitive& p) {
-  return p.token == GL_LINE_TOKEN || p.token == GL_LINE_RESET_TOKEN;
-}
+bool IsLine(const FeedbackPrimitive& p) { return p.token == GL_LINE_TOKEN || p.token == GL_LINE_RESET_TOKEN; }
 
 // Line segments joined into strips: a segment that starts where the previous
 // one ended continues its strip. Each strip is its list of vertices.
@@ -163,8 +160,7 @@ class BezierTest : public ::testing::Test {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    window_ = SDL_CreateWindow("test_bezier", 0, 0, kWindowSize, kWindowSize,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow("test_bezier", 0, 0, kWindowSize, kWindowSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
     context_ = SDL_GL_CreateContext(window_);
     ASSERT_NE(context_, nullptr) << SDL_GetError();
@@ -181,8 +177,7 @@ class BezierTest : public ::testing::Test {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  static void UseProjection(double left, double right, double bottom, double top, double nearZ,
-                            double farZ) {
+  static void UseProjection(double left, double right, double bottom, double top, double nearZ, double farZ) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(left, right, bottom, top, nearZ, farZ);
@@ -222,8 +217,7 @@ TEST_F(BezierTest, TwoPointCurveDrawsTheStraightSegmentBetweenThem) {
     for (int y = 0; y < kWindowSize; ++y)
       for (int x = 0; x < kWindowSize; ++x)
         if (lit(x, y)) {
-          ASSERT_LE(DistanceToSegment(float(x) + 0.5f, float(y) + 0.5f, segment.from, segment.to),
-                    1.0f)
+          ASSERT_LE(DistanceToSegment(float(x) + 0.5f, float(y) + 0.5f, segment.from, segment.to), 1.0f)
               << "lit pixel (" << x << ", " << y << ") off the segment";
         }
     // ... and the segment lit from one end to the other.
@@ -258,15 +252,13 @@ TEST_F(BezierTest, CurveIsOneStripOf101PointsAfterTheControlPolygonWhenAskedFor)
                  ", stippling before " + (c.stipplingBefore ? "on" : "off"));
     c.stipplingBefore ? glEnable(GL_LINE_STIPPLE) : glDisable(GL_LINE_STIPPLE);
 
-    const auto strips = LineStrips(
-        CaptureFeedback(GL_3D, [&] { DrawBezierCurve(3, points, c.showControlPolygon); }));
+    const auto strips = LineStrips(CaptureFeedback(GL_3D, [&] { DrawBezierCurve(3, points, c.showControlPolygon); }));
 
     ASSERT_EQ(strips.size(), c.showControlPolygon ? 2u : 1u);
     if (c.showControlPolygon) {
       const std::vector<Vec3>& polygon = strips.front();
       ASSERT_EQ(polygon.size(), 3u);
-      for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(Close(polygon[i], {points[3 * i], points[3 * i + 1], 0.5f}));
+      for (int i = 0; i < 3; ++i) EXPECT_TRUE(Close(polygon[i], {points[3 * i], points[3 * i + 1], 0.5f}));
     }
     const std::vector<Vec3>& curve = strips.back();
     EXPECT_EQ(curve.size(), 101u);
@@ -317,16 +309,14 @@ TEST_F(BezierTest, SurfaceEvaluatorRunsAlongRowsInUAndDownColumnsInV) {
   EXPECT_EQ(order[1], 5) << "order along v: the rows";
   GLfloat domain[4];
   glGetMapfv(GL_MAP2_VERTEX_3, GL_DOMAIN, domain);
-  EXPECT_EQ((std::array<float, 4>{domain[0], domain[1], domain[2], domain[3]}),
-            (std::array<float, 4>{0, 100, 0, 100}));
+  EXPECT_EQ((std::array<float, 4>{domain[0], domain[1], domain[2], domain[3]}), (std::array<float, 4>{0, 100, 0, 100}));
   EXPECT_TRUE(glIsEnabled(GL_MAP2_VERTEX_3));
 }
 
 TEST_F(BezierTest, SurfaceMeshCoversTheWholePatch) {
   ViewDemoSurface();
   const std::vector<float> points = DemoSurfacePoints();
-  const auto primitives =
-      CaptureFeedback(GL_3D, [&] { DrawBezierSurface(kDemoSize, points.data(), false); });
+  const auto primitives = CaptureFeedback(GL_3D, [&] { DrawBezierSurface(kDemoSize, points.data(), false); });
 
   std::size_t triangles = 0;
   std::vector<Vec3> vertices;
@@ -368,18 +358,17 @@ TEST_F(BezierTest, ControlPointsAreDrawnAtSizeTwoOnlyWhenAskedFor) {
   const int size[2] = {2, 3};
   const float points[] = {10, 10, 0, 60, 20, 0, 110, 10, 0, 10, 100, 0, 60, 110, 0, 110, 100, 0};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("showControlPoints ") + (c.showControlPoints ? "true" : "false") +
-                 ", point size before " + std::to_string(c.pointSizeBefore));
+    SCOPED_TRACE(std::string("showControlPoints ") + (c.showControlPoints ? "true" : "false") + ", point size before " +
+                 std::to_string(c.pointSizeBefore));
     glPointSize(c.pointSizeBefore);
 
-    const std::vector<Vec3> drawn = Points(
-        CaptureFeedback(GL_3D, [&] { DrawBezierSurface(size, points, c.showControlPoints); }));
+    const std::vector<Vec3> drawn =
+        Points(CaptureFeedback(GL_3D, [&] { DrawBezierSurface(size, points, c.showControlPoints); }));
 
     if (c.showControlPoints) {
       ASSERT_EQ(drawn.size(), 6u);
       for (int i = 0; i < 6; ++i)  // row by row, as stored
-        EXPECT_TRUE(Close(drawn[std::size_t(i)], {points[3 * i], points[3 * i + 1], 0.5f}))
-            << "point " << i;
+        EXPECT_TRUE(Close(drawn[std::size_t(i)], {points[3 * i], points[3 * i + 1], 0.5f})) << "point " << i;
     } else {
       EXPECT_TRUE(drawn.empty());
     }
@@ -408,8 +397,7 @@ TEST_F(BezierTest, EveryAutomaticNormalOfTheDemoSurfacePointsUp) {
   glEnable(GL_AUTO_NORMAL);
 
   const std::vector<float> points = DemoSurfacePoints();
-  const auto primitives =
-      CaptureFeedback(GL_3D_COLOR, [&] { DrawBezierSurface(kDemoSize, points.data(), false); });
+  const auto primitives = CaptureFeedback(GL_3D_COLOR, [&] { DrawBezierSurface(kDemoSize, points.data(), false); });
 
   std::size_t vertices = 0;
   for (const FeedbackPrimitive& p : primitives)
@@ -433,9 +421,7 @@ TEST_F(BezierTest, DrawingKeepsTheCurrentNormalWithAutomaticNormalsOn) {
   static const float curve[] = {-1, 0, 0, -0.5f, 1, 1, 0, 0.5f, 0, 0.5f, 1, -1, 1, 0, 0};
   const Case cases[] = {
       {"surface", {0, 0, 1}, [] { DrawBezierSurface(kDemoSize, surface.data(), false); }},
-      {"surface with control points",
-       {0, 1, 0},
-       [] { DrawBezierSurface(kDemoSize, surface.data(), true); }},
+      {"surface with control points", {0, 1, 0}, [] { DrawBezierSurface(kDemoSize, surface.data(), true); }},
       {"curve with control polygon", {0, 0, 1}, [] { DrawBezierCurve(5, curve, true); }},
       {"curve", {0, 1, 0}, [] { DrawBezierCurve(5, curve, false); }},
   };

@@ -57,7 +57,6 @@ class TCameraForm : public TOpenFields<TOstrel> {
   void SetTimerInterval(unsigned ms) { FRotationTimer->SetInterval(ms); }
   void Tick() { RotationTimerTick(nullptr); }
 
-
   int Frames = 0;
 
  private:
@@ -160,6 +159,8 @@ std::vector<TMessage> Concat(std::vector<TMessage> a, const std::vector<TMessage
   return a;
 }
 
+// One gesture a row, its fields aligned.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Camera, Gestures,
     ::testing::Values(
@@ -192,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {Move(110, 100, MK_LBUTTON), LeftUp()}),
                  "Kamera: R=10, Phi=2, Theta=0, X=0, Y=0", 1, 2, 0, 0, 0, 10, 0, true}),
     [](const ::testing::TestParamInfo<TGesture>& param) { return std::string(param.param.name); });
+// clang-format on
 
 // A move counts as a drag only when its button flags are exactly one button.
 TEST(CameraMove, AnyFurtherFlagTurnsAndPansNothingAndDrawsNothing) {
@@ -218,11 +220,11 @@ TEST(CameraMove, AnyFurtherFlagTurnsAndPansNothingAndDrawsNothing) {
 // displays) counts as it is. The press reads its start point the same way.
 struct TPointerCase {
   const char* name;
-  UINT press;                      // WM_LBUTTONDOWN or WM_RBUTTONDOWN
-  int pressX, pressY;              // packed into 16-bit words as the platform does
+  UINT press;          // WM_LBUTTONDOWN or WM_RBUTTONDOWN
+  int pressX, pressY;  // packed into 16-bit words as the platform does
   int moveX, moveY;
-  float dragPhi, dragTheta;        // left drags
-  float dragX, dragY;              // right drags
+  float dragPhi, dragTheta;  // left drags
+  float dragX, dragY;        // right drags
   float speedPhi, speedTheta;
 };
 
@@ -364,9 +366,11 @@ TEST(FreeRotation, DampedSpinStopsExactlyOnTick134) {
     const char* name;
     void (*start)(TCameraForm&);
   };
-  for (const TCase& c :
-       {TCase{"drag", [](TCameraForm& f) { Send(f, {LeftDown(200, 200), Move(204, 200, MK_LBUTTON), LeftUp()}); }},
-        TCase{"StartFreeRotation", [](TCameraForm& f) { f.StartFreeRotation(4, 0, 0.3f); }}}) {
+  for (const TCase& c : {TCase{"drag",
+                               [](TCameraForm& f) {
+                                 Send(f, {LeftDown(200, 200), Move(204, 200, MK_LBUTTON), LeftUp()});
+                               }},
+                         TCase{"StartFreeRotation", [](TCameraForm& f) { f.StartFreeRotation(4, 0, 0.3f); }}}) {
     SCOPED_TRACE(c.name);
     auto form = NewCameraForm();
     c.start(*form);
@@ -470,10 +474,12 @@ TEST(FreeRotation, PointerInputDuringASpin) {
            TCase{"left click", true, {LeftDown(10, 10), LeftUp()}, false, 10},
            TCase{"right click", true, {RightDown(10, 10), RightUp()}, false, 10},
            TCase{"wheel", true, {Wheel(WHEEL_DELTA)}, true, 11},
-           TCase{"double-clicks, middle button, plain move", true,
-                 Concat(kMiddleAndDoubleClicks, {Move(10, 10, 0)}), true, 10},
-           TCase{"mouse handling off", false,
-                 {LeftDown(10, 10), Move(60, 60, MK_LBUTTON), Wheel(WHEEL_DELTA), LeftUp(), RightDown(10, 10)}, true,
+           TCase{"double-clicks, middle button, plain move", true, Concat(kMiddleAndDoubleClicks, {Move(10, 10, 0)}),
+                 true, 10},
+           TCase{"mouse handling off",
+                 false,
+                 {LeftDown(10, 10), Move(60, 60, MK_LBUTTON), Wheel(WHEEL_DELTA), LeftUp(), RightDown(10, 10)},
+                 true,
                  10},
        }) {
     SCOPED_TRACE(c.name);
@@ -538,8 +544,9 @@ TEST(Sign, OfSpecialAndOrdinaryValues) {
   const struct {
     double x;
     int sign;
-  } cases[] = {{0.0, 0}, {-0.0, 0}, {std::nan(""), 0}, {0.5, 1}, {-0.5, -1}, {inf, 1}, {-inf, -1},
-               {std::numeric_limits<double>::denorm_min(), 1}, {-1e300, -1}};
+  } cases[] = {{0.0, 0},    {-0.0, 0}, {std::nan(""), 0}, {0.5, 1},
+               {-0.5, -1},  {inf, 1},  {-inf, -1},        {std::numeric_limits<double>::denorm_min(), 1},
+               {-1e300, -1}};
   for (const auto& c : cases) EXPECT_EQ(Sign(c.x), c.sign) << "x " << c.x;
 }
 
@@ -549,11 +556,18 @@ TEST(CameraCaption, WrapsPhiTwiceAndRoundsHalfUp) {
     float phi, theta;
     const char* shown;  // "Phi=..., Theta=..."
   } cases[] = {
-      {-10, 0, "Phi=350, Theta=0"},       {1202, 0, "Phi=482, Theta=0"},   {720, 0, "Phi=0, Theta=0"},
-      {1080, 0, "Phi=360, Theta=0"},      {-720, 0, "Phi=0, Theta=0"},     {-721, 0, "Phi=-1, Theta=0"},
-      {2.5f, 2.5f, "Phi=3, Theta=3"},     {-2.5f, -2.5f, "Phi=358, Theta=-2"},
-      {359.5f, 0, "Phi=360, Theta=0"},    {359.99997f, 0, "Phi=360, Theta=0"},
-      {360, 1202, "Phi=0, Theta=1202"},   {-1e-8f, -0.5f, "Phi=0, Theta=0"},
+      {-10, 0, "Phi=350, Theta=0"},
+      {1202, 0, "Phi=482, Theta=0"},
+      {720, 0, "Phi=0, Theta=0"},
+      {1080, 0, "Phi=360, Theta=0"},
+      {-720, 0, "Phi=0, Theta=0"},
+      {-721, 0, "Phi=-1, Theta=0"},
+      {2.5f, 2.5f, "Phi=3, Theta=3"},
+      {-2.5f, -2.5f, "Phi=358, Theta=-2"},
+      {359.5f, 0, "Phi=360, Theta=0"},
+      {359.99997f, 0, "Phi=360, Theta=0"},
+      {360, 1202, "Phi=0, Theta=1202"},
+      {-1e-8f, -0.5f, "Phi=0, Theta=0"},
       {0.49999997f, 0.49999997f, "Phi=0, Theta=0"},
   };
   for (const auto& c : cases)

@@ -250,8 +250,7 @@ TEST_F(DemoStartup, FirstFramesShowTheArchesAboveTheSurfaceOnDarkBlue) {
 
 void DemoStartup::ExpectStartupPicture() {
   const Rgb darkBlue = {0, 0, 35};
-  for (const Pixel& corner :
-       {Pixel{1, 1}, Pixel{kWidth - 2, 1}, Pixel{1, kHeight - 2}, Pixel{kWidth - 2, kHeight - 2}})
+  for (const Pixel& corner : {Pixel{1, 1}, Pixel{kWidth - 2, 1}, Pixel{1, kHeight - 2}, Pixel{kWidth - 2, kHeight - 2}})
     EXPECT_TRUE(Near(ReadPixel(corner.x, corner.y), darkBlue, 1)) << corner.x << ", " << corner.y;
 
   // Where the two arches part (away from their ends and their shared top),

@@ -57,9 +57,8 @@ struct KeyState {
 std::ostream& operator<<(std::ostream& os, const KeyState& s) {
   os << "lights ";
   for (bool on : s.lights) os << (on ? '1' : '0');
-  return os << ", smoothing " << s.pointSmooth << s.lineSmooth << s.polygonSmooth << ", blend " << s.blend
-            << ", fog " << s.fog << ", room " << s.room << ", texturing " << s.texturing << ", ambient "
-            << s.ambient;
+  return os << ", smoothing " << s.pointSmooth << s.lineSmooth << s.polygonSmooth << ", blend " << s.blend << ", fog "
+            << s.fog << ", room " << s.room << ", texturing " << s.texturing << ", ambient " << s.ambient;
 }
 
 bool On(GLenum capability) { return glIsEnabled(capability) == GL_TRUE; }
@@ -205,9 +204,8 @@ TEST(DemoKeys, LightKeysChangeThePictureOnlyForLightsWithColour) {
     WORD key;
     Picture picture;
   };
-  const Case cases[] = {{'0', Picture::Brighter}, {'1', Picture::Darker}, {'2', Picture::Same},
-                        {'3', Picture::Same},     {'4', Picture::Darker}, {'5', Picture::Same},
-                        {'6', Picture::Same},     {'7', Picture::Same}};
+  const Case cases[] = {{'0', Picture::Brighter}, {'1', Picture::Darker}, {'2', Picture::Same}, {'3', Picture::Same},
+                        {'4', Picture::Darker},   {'5', Picture::Same},   {'6', Picture::Same}, {'7', Picture::Same}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("key ") + char(c.key));
     TViewerHost host;
@@ -364,8 +362,8 @@ TEST(DemoKeys, KeyboardEventsReachTheHandlerByTheirKeyNotTheirCharacter) {
     const auto form = StartDemo();
     KeyState expected = ReadState(*form);
     const int frames = form->frames;
-    backend::DispatchEvent(KeyEvent(SDL_GetWindowID(form->Handle()->Window), c.keycode, c.scancode, SDL_KEYDOWN,
-                                    c.mods));
+    backend::DispatchEvent(
+        KeyEvent(SDL_GetWindowID(form->Handle()->Window), c.keycode, c.scancode, SDL_KEYDOWN, c.mods));
     c.change(expected);
     ExpectState(ReadState(*form), expected);
     EXPECT_EQ(form->frames - frames, c.frames);

@@ -47,8 +47,7 @@ SDL_Event Wheel(float preciseY, Uint32 direction = SDL_MOUSEWHEEL_NORMAL, int x 
   return e;
 }
 
-SDL_Event Key(Uint32 type, SDL_Scancode scancode, SDL_Keycode keycode, Uint16 mod = KMOD_NONE,
-              bool repeat = false) {
+SDL_Event Key(Uint32 type, SDL_Scancode scancode, SDL_Keycode keycode, Uint16 mod = KMOD_NONE, bool repeat = false) {
   SDL_Event e{};
   e.key.type = type;
   e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
@@ -95,12 +94,10 @@ struct PositionCase {
 
 TEST(PointerMessages, PositionsAreSixteenBitWordsThatReadBackSigned) {
   const PositionCase cases[] = {
-      {10, 20, 10, 20},
-      {0, 0, 0, 0},
+      {10, 20, 10, 20},         {0, 0, 0, 0},
       {-1, 5, 65535, 5},       // one pixel left of a captured drag
       {-2, -1, 65534, 65535},  // left of and above the client area
-      {1921, 1081, 1921, 1081},
-      {32767, -32768, 32767, 32768},
+      {1921, 1081, 1921, 1081}, {32767, -32768, 32767, 32768},
   };
   for (const PositionCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "at " << c.X << ", " << c.Y);
@@ -220,8 +217,7 @@ TEST(PointerMessages, EverySecondPressOfAMultiClickIsADoubleClick) {
     const UINT expected[] = {c.Down, c.DoubleClick, c.Down, c.DoubleClick};
     for (Uint8 clicks = 1; clicks <= 4; ++clicks) {
       SCOPED_TRACE(testing::Message() << "press " << int(clicks));
-      EXPECT_EQ(Translate(Press(c.Button, clicks), state),
-                (std::vector<Sent>{{expected[clicks - 1], c.Held, 0}}));
+      EXPECT_EQ(Translate(Press(c.Button, clicks), state), (std::vector<Sent>{{expected[clicks - 1], c.Held, 0}}));
       EXPECT_EQ(Translate(Release(c.Button), state).size(), 1u);
     }
   }
@@ -250,16 +246,14 @@ TEST(WheelMessages, SendOneMessagePerWholeNotch) {
       {"one notch towards", {{-1.0f, Normal, {-120}}}, 0.0f},
       {"natural scrolling flips the sign", {{1.0f, Flipped, {-120}}, {-1.0f, Flipped, {120}}}, 0.0f},
       {"three notches at once", {{3.0f, Normal, {120, 120, 120}}}, 0.0f},
-      {"smooth scrolling adds up to a notch",
-       {{0.25f, Normal, {}}, {0.25f, Normal, {}}, {0.5f, Normal, {120}}},
-       0.0f},
+      {"smooth scrolling adds up to a notch", {{0.25f, Normal, {}}, {0.25f, Normal, {}}, {0.5f, Normal, {120}}}, 0.0f},
       {"smooth scrolling towards", {{-0.5f, Normal, {}}, {-0.75f, Normal, {-120}}}, -0.25f},
       {"the fraction is kept", {{2.5f, Normal, {120, 120}}, {0.5f, Normal, {120}}}, 0.0f},
-      {"a reversal starts the count afresh",
-       {{0.75f, Normal, {}}, {-0.5f, Normal, {}}, {-0.5f, Normal, {-120}}},
-       0.0f},
+      {"a reversal starts the count afresh", {{0.75f, Normal, {}}, {-0.5f, Normal, {}}, {-0.5f, Normal, {-120}}}, 0.0f},
       {"a flipped reversal as well", {{0.75f, Flipped, {}}, {-0.5f, Flipped, {}}, {-0.5f, Flipped, {120}}}, 0.0f},
-      {"a horizontal scroll keeps the remainder", {{0.5f, Normal, {}}, {0.0f, Normal, {}}, {0.5f, Normal, {120}}}, 0.0f},
+      {"a horizontal scroll keeps the remainder",
+       {{0.5f, Normal, {}}, {0.0f, Normal, {}}, {0.5f, Normal, {120}}},
+       0.0f},
       {"less than a notch sends nothing", {{0.1f, Normal, {}}}, 0.1f},
   };
   for (const WheelCase& c : cases) {
@@ -327,19 +321,17 @@ TEST(KeyMessages, CarryTheVirtualKeyAndTheShiftState) {
       {"auto-repeat", Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, true), 0, WM_KEYDOWN, VK_RETURN,
        1 | KF_REPEAT},
       {"letter with Caps Lock", Key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_CAPS), 0, WM_KEYDOWN, 'A', 1},
-      {"letter with Shift", Key(SDL_KEYDOWN, SDL_SCANCODE_B, SDLK_b, KMOD_LSHIFT), 0, WM_KEYDOWN, 'B',
-       1 | KF_SHIFT},
+      {"letter with Shift", Key(SDL_KEYDOWN, SDL_SCANCODE_B, SDLK_b, KMOD_LSHIFT), 0, WM_KEYDOWN, 'B', 1 | KF_SHIFT},
       {"digit with Ctrl", Key(SDL_KEYDOWN, SDL_SCANCODE_3, SDLK_3, KMOD_RCTRL), 0, WM_KEYDOWN, '3', 1 | KF_CONTROL},
       {"main plus", Key(SDL_KEYDOWN, SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LSHIFT), 0, WM_KEYDOWN, VK_OEM_PLUS,
        1 | KF_SHIFT},
       {"plus key of a German layout", Key(SDL_KEYDOWN, SDL_SCANCODE_RIGHTBRACKET, SDLK_PLUS), 0, WM_KEYDOWN,
        VK_OEM_PLUS, 1},
-      {"minus key of a German layout", Key(SDL_KEYDOWN, SDL_SCANCODE_SLASH, SDLK_MINUS), 0, WM_KEYDOWN,
-       VK_OEM_MINUS, 1},
+      {"minus key of a German layout", Key(SDL_KEYDOWN, SDL_SCANCODE_SLASH, SDLK_MINUS), 0, WM_KEYDOWN, VK_OEM_MINUS,
+       1},
       {"keypad plus", Key(SDL_KEYDOWN, SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS), 0, WM_KEYDOWN, VK_ADD, 1},
       {"keypad enter", Key(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER), 0, WM_KEYDOWN, VK_RETURN, 1},
-      {"with Alt", Key(SDL_KEYDOWN, SDL_SCANCODE_F4, SDLK_F4, KMOD_LALT), 0, WM_SYSKEYDOWN, VK_F1 + 3,
-       1 | KF_ALTDOWN},
+      {"with Alt", Key(SDL_KEYDOWN, SDL_SCANCODE_F4, SDLK_F4, KMOD_LALT), 0, WM_SYSKEYDOWN, VK_F1 + 3, 1 | KF_ALTDOWN},
       {"with AltGr", Key(SDL_KEYDOWN, SDL_SCANCODE_E, SDLK_e, KMOD_RALT), 0, WM_SYSKEYDOWN, 'E', 1 | KF_ALTDOWN},
       {"Alt itself", Key(SDL_KEYDOWN, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT), 0, WM_SYSKEYDOWN, VK_MENU,
        1 | KF_ALTDOWN},

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <clocale>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>

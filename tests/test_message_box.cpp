@@ -20,9 +20,9 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "LoopSupport.h"
 #include "MessageBoxWindow.h"
 #include "OstrelTestForm.h"
-#include "LoopSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -93,7 +93,12 @@ TEST(BoxLayout, SizesFollowTheText) {
   };
   const Case cases[] = {
       // Narrow text: the least text width; one line centred on the icon.
-      {"one short line with icon", {40}, true, 16 + 46 + 160 + 16, 16 + 32 + 18 + 28 + 16, {(238 - 88) / 2, 66, 88, 28}},
+      {"one short line with icon",
+       {40},
+       true,
+       16 + 46 + 160 + 16,
+       16 + 32 + 18 + 28 + 16,
+       {(238 - 88) / 2, 66, 88, 28}},
       {"one short line, no icon", {40}, false, 16 + 160 + 16, 16 + 15 + 18 + 28 + 16, {(192 - 88) / 2, 49, 88, 28}},
       {"a wide line", {500}, false, 16 + 500 + 16, 16 + 15 + 18 + 28 + 16, {(532 - 88) / 2, 49, 88, 28}},
       {"three lines", {10, 10, 10}, false, 192, 16 + 45 + 18 + 28 + 16, {52, 79, 88, 28}},
@@ -155,11 +160,11 @@ void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
 
 // What happened while a box was shown by ShowDriven.
 struct TBoxRun {
-  Uint32 Id = 0;             // the box's window
-  std::string Title;         // its title, read while open
-  int Width = 0;             // its size, read while open
+  Uint32 Id = 0;      // the box's window
+  std::string Title;  // its title, read while open
+  int Width = 0;      // its size, read while open
   int Height = 0;
-  int TicksWhileOpen = 0;    // of the driver's timer
+  int TicksWhileOpen = 0;  // of the driver's timer
   bool ClosedByWatchdog = false;
   int Result = 0;
 };
@@ -249,13 +254,16 @@ TEST(MessageBoxWindow, OtherInputLeavesItOpen) {
   const Case cases[] = {
       {"the key A", [](Uint32 id) { return std::vector{Key(id, SDLK_a, SDL_SCANCODE_A)}; }},
       {"a click beside OK",
-       [](Uint32 id) { return std::vector{Button(id, SDL_MOUSEBUTTONDOWN, {2, 2}), Button(id, SDL_MOUSEBUTTONUP, {2, 2})}; }},
+       [](Uint32 id) {
+         return std::vector{Button(id, SDL_MOUSEBUTTONDOWN, {2, 2}), Button(id, SDL_MOUSEBUTTONUP, {2, 2})};
+       }},
       {"a press on OK released beside it",
        [](Uint32 id) {
          return std::vector{Button(id, SDL_MOUSEBUTTONDOWN, backend::OpenBoxButtonCentre()),
                             Button(id, SDL_MOUSEBUTTONUP, {2, 2})};
        }},
-      {"a key up of Return", [](Uint32 id) { return std::vector{Key(id, SDLK_RETURN, SDL_SCANCODE_RETURN, SDL_KEYUP)}; }},
+      {"a key up of Return",
+       [](Uint32 id) { return std::vector{Key(id, SDLK_RETURN, SDL_SCANCODE_RETURN, SDL_KEYUP)}; }},
   };
   for (const Case& c : cases) {
     bool openForEscape = false;
@@ -345,7 +353,8 @@ TEST(MessageBoxWindow, InputToTheFormsIsDroppedAlsoThroughProcessMessages) {
 TEST(MessageBoxWindow, StaleKeysAfterItClosesDoNotReachTheOwner) {
   auto form = std::unique_ptr<TRecordingForm>(NewForm<TRecordingForm>(nullptr));
   const Uint32 formId = form->WindowId();
-  ShowDriven([](TBoxRun& r, int) { Push(Key(r.Id, SDLK_F4, SDL_SCANCODE_F4)), Push(WindowEvent(r.Id, SDL_WINDOWEVENT_CLOSE)); },
+  ShowDriven([](TBoxRun& r,
+                int) { Push(Key(r.Id, SDLK_F4, SDL_SCANCODE_F4)), Push(WindowEvent(r.Id, SDL_WINDOWEVENT_CLOSE)); },
              form->Handle());
   form->Received.clear();
   // What the window system sends as the focus comes back: the Alt of

@@ -193,9 +193,9 @@ TEST_F(OstrelForm, PropertiesWrittenFromTheResourceStoreAndTouchNoOtherFormsCont
   auto preset = MakeForm<TPresetForm>();
 
   EXPECT_EQ(std::count(preset->Calls.begin(), preset->Calls.end(), "DrawScene"), 0);
-  EXPECT_EQ(preset->KolorTla(), 0x00FF00);                // the only one a resource keeps
+  EXPECT_EQ(preset->KolorTla(), 0x00FF00);               // the only one a resource keeps
   EXPECT_EQ(preset->NatezenieSwiatlaOtoczenia(), 0.3f);  // set again by construction
-  EXPECT_FALSE(preset->GetMgla());                        // lost: it lives in a context only
+  EXPECT_FALSE(preset->GetMgla());                       // lost: it lives in a context only
   preset->Perform(WM_PAINT, 0, 0);
   EXPECT_TRUE(Near(ReadPixel(kFormWidth / 2, kFormHeight / 2), {0, 255, 0}));
 
@@ -287,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LightPlacementCase{"TurnAndPan", 5, 90, 0, 0, 0.5f, 0, {0, 0, 0, 0}, {3.5f, 2, -6, 1}},
                       LightPlacementCase{"TurnInProgress", 5, 45, 45, 0, 0.5f, 0, {0, 0, 0, 0}, {3.5f, 2, -6, 1}},
                       LightPlacementCase{"Tilt", 10, 0, 0, 90, 0, -1, {0, 0, 0, 0}, {1, -4, -8, 1}},
-                      LightPlacementCase{"SceneAddsATranslation", 5, 90, 0, 0, 0.5f, 0, {0, 1, 0, 0},
-                                         {3.5f, 3, -6, 1}}),
+                      LightPlacementCase{
+                          "SceneAddsATranslation", 5, 90, 0, 0, 0.5f, 0, {0, 1, 0, 0}, {3.5f, 3, -6, 1}}),
     CaseName());
 
 // --- Projection ----------------------------------------------------------------
@@ -326,7 +326,6 @@ TEST_F(OstrelForm, SetClientSizeBeforeOrAfterTheWindowExistsGivesThatManyPixels)
     EXPECT_EQ(CurrentViewport(), (Viewport{0, 0, 300, 200}));
   }
 }
-
 
 struct SizeCase {
   const char* name;
@@ -428,8 +427,8 @@ struct KeyCase {
   UINT msg;
   WORD key;
   LPARAM keyData;
-  bool toggles;      // Enter's maximise / restore
-  bool showsAbout;   // F1's box
+  bool toggles;     // Enter's maximise / restore
+  bool showsAbout;  // F1's box
 };
 
 class WindowKeys : public OstrelForm, public ::testing::WithParamInterface<KeyCase> {};
@@ -450,21 +449,20 @@ TEST_P(WindowKeys, OnlyOrdinaryKeyDownsActWhateverShiftOrControlSay) {
   EXPECT_TRUE(Visible(*form));  // Escape among these closes nothing
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, WindowKeys,
-    ::testing::Values(KeyCase{"Enter", WM_KEYDOWN, VK_RETURN, 0, true, false},
-                      KeyCase{"ShiftEnter", WM_KEYDOWN, VK_RETURN, KF_SHIFT, true, false},
-                      KeyCase{"ControlEnter", WM_KEYDOWN, VK_RETURN, KF_CONTROL, true, false},
-                      KeyCase{"RepeatedEnter", WM_KEYDOWN, VK_RETURN, KF_REPEAT, true, false},
-                      KeyCase{"AltEnter", WM_SYSKEYDOWN, VK_RETURN, KF_ALTDOWN, false, false},
-                      KeyCase{"EnterReleased", WM_KEYUP, VK_RETURN, 0, false, false},
-                      KeyCase{"F1", WM_KEYDOWN, VK_F1, 0, false, true},
-                      KeyCase{"ShiftF1", WM_KEYDOWN, VK_F1, KF_SHIFT, false, true},
-                      KeyCase{"AltF1", WM_SYSKEYDOWN, VK_F1, KF_ALTDOWN, false, false},
-                      KeyCase{"F1Released", WM_KEYUP, VK_F1, 0, false, false},
-                      KeyCase{"AltEscape", WM_SYSKEYDOWN, VK_ESCAPE, KF_ALTDOWN, false, false},
-                      KeyCase{"EscapeReleased", WM_KEYUP, VK_ESCAPE, 0, false, false}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Keys, WindowKeys,
+                         ::testing::Values(KeyCase{"Enter", WM_KEYDOWN, VK_RETURN, 0, true, false},
+                                           KeyCase{"ShiftEnter", WM_KEYDOWN, VK_RETURN, KF_SHIFT, true, false},
+                                           KeyCase{"ControlEnter", WM_KEYDOWN, VK_RETURN, KF_CONTROL, true, false},
+                                           KeyCase{"RepeatedEnter", WM_KEYDOWN, VK_RETURN, KF_REPEAT, true, false},
+                                           KeyCase{"AltEnter", WM_SYSKEYDOWN, VK_RETURN, KF_ALTDOWN, false, false},
+                                           KeyCase{"EnterReleased", WM_KEYUP, VK_RETURN, 0, false, false},
+                                           KeyCase{"F1", WM_KEYDOWN, VK_F1, 0, false, true},
+                                           KeyCase{"ShiftF1", WM_KEYDOWN, VK_F1, KF_SHIFT, false, true},
+                                           KeyCase{"AltF1", WM_SYSKEYDOWN, VK_F1, KF_ALTDOWN, false, false},
+                                           KeyCase{"F1Released", WM_KEYUP, VK_F1, 0, false, false},
+                                           KeyCase{"AltEscape", WM_SYSKEYDOWN, VK_ESCAPE, KF_ALTDOWN, false, false},
+                                           KeyCase{"EscapeReleased", WM_KEYUP, VK_ESCAPE, 0, false, false}),
+                         CaseName());
 
 TEST_F(OstrelForm, EnterTwiceMaximisesThenRestoresRecomputingTheProjectionEachTime) {
   auto form = MakeForm();
@@ -489,8 +487,10 @@ TEST_F(OstrelForm, KeysAreReadAfterTheFormsKeyEventHasRun) {
   std::vector<bool> maximizedInHandler;
   form->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
     maximizedInHandler.push_back(form->FMaximized);
-    if (key == VK_RETURN) key = VK_F1;  // the handler turns Enter into F1
-    else if (key == VK_F1) key = 0;     // and swallows F1
+    if (key == VK_RETURN)
+      key = VK_F1;  // the handler turns Enter into F1
+    else if (key == VK_F1)
+      key = 0;  // and swallows F1
   };
 
   form->Perform(WM_KEYDOWN, VK_RETURN, 0);
@@ -698,13 +698,12 @@ TEST_P(FreeRotationStart, StoresTheSpeedsAndEnablesTheTimerWhateverTheyAre) {
   EXPECT_EQ(form->Frames, frames);  // the ticks draw, not the start
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, FreeRotationStart,
-    ::testing::Values(FreeRotationCase{"NotAllowedAndStill", false, 0, 0, 0.5f, 0.5f},
-                      FreeRotationCase{"NegativeDampingKeepsTheCurrent", true, 3, -2, -1, 0.3f},
-                      FreeRotationCase{"DampingZeroIsStored", true, 10, 1, 0, 0},
-                      FreeRotationCase{"NaNDampingKeepsTheCurrent", true, 1, 0,
-                                       std::numeric_limits<float>::quiet_NaN(), 0.3f}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Starts, FreeRotationStart,
+                         ::testing::Values(FreeRotationCase{"NotAllowedAndStill", false, 0, 0, 0.5f, 0.5f},
+                                           FreeRotationCase{"NegativeDampingKeepsTheCurrent", true, 3, -2, -1, 0.3f},
+                                           FreeRotationCase{"DampingZeroIsStored", true, 10, 1, 0, 0},
+                                           FreeRotationCase{"NaNDampingKeepsTheCurrent", true, 1, 0,
+                                                            std::numeric_limits<float>::quiet_NaN(), 0.3f}),
+                         CaseName());
 
 }  // namespace

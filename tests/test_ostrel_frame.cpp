@@ -59,8 +59,7 @@ GLint GetInt(GLenum name) {
 }
 
 void ExpectNear(const Vec4& actual, const Vec4& expected, float tolerance = 1e-6f) {
-  for (std::size_t i = 0; i < actual.size(); ++i)
-    EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
+  for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
 }
 
 std::string ToString(const Rgb& c) {
@@ -144,8 +143,8 @@ TEST_P(Background, KolorTlaRedrawsTheWholeWindowInItsThreeLowBytes) {
 INSTANTIATE_TEST_SUITE_P(Colours, Background,
                          ::testing::Values(BackgroundCase{"DarkBlue", 0x230000, {0, 0, 35}},
                                            BackgroundCase{"White", 0xFFFFFF, {255, 255, 255}},
-                                           BackgroundCase{"TopByteSet", static_cast<TColor>(0x80402010u),
-                                                          {0x10, 0x20, 0x40}},
+                                           BackgroundCase{
+                                               "TopByteSet", static_cast<TColor>(0x80402010u), {0x10, 0x20, 0x40}},
                                            BackgroundCase{"SystemColourCode", clBtnFace, {15, 0, 0}}),
                          CaseName());
 
@@ -236,12 +235,12 @@ TEST_P(Axes, WhiteTripleStaysAtTheOriginAndLightBlueOneFollowsTheScene) {
 // The light blue triple starts at (1, 0.5) and, turned half round, its x axis
 // points left; the white one stays at the origin, x to the right, y up.
 const std::vector<Probe> kTwoTriples{
-    {kUnit / 2, 0, kWhite},                  // white x axis
-    {0, kUnit / 2, kWhite},                  // white y axis
-    {kUnit / 2, kUnit / 2, kLightBlue},      // light blue x axis, turned
-    {kUnit, kUnit, kLightBlue},              // light blue y axis
-    {kUnit * 3 / 2, kUnit / 2, kBlack},      // where it would point unturned
-    {-kUnit / 2, 0, kBlack},                 // where a turned white one would point
+    {kUnit / 2, 0, kWhite},              // white x axis
+    {0, kUnit / 2, kWhite},              // white y axis
+    {kUnit / 2, kUnit / 2, kLightBlue},  // light blue x axis, turned
+    {kUnit, kUnit, kLightBlue},          // light blue y axis
+    {kUnit * 3 / 2, kUnit / 2, kBlack},  // where it would point unturned
+    {-kUnit / 2, 0, kBlack},             // where a turned white one would point
 };
 const std::vector<Probe> kNoTriple{
     {kUnit / 2, 0, kBlack}, {0, kUnit / 2, kBlack}, {kUnit / 2, kUnit / 2, kBlack}, {kUnit, kUnit, kBlack}};
@@ -280,8 +279,8 @@ TEST_P(Texturing, IsOnOnlyInsideTheSceneAndWithoutATextureChangesNothing) {
   EXPECT_TRUE(Near(ReadPixel(kCentreX, kCentreY), {255, 0, 0})) << ToString(ReadPixel(kCentreX, kCentreY));
 }
 
-INSTANTIATE_TEST_SUITE_P(Switch, Texturing,
-                         ::testing::Values(TexturingCase{"On", true}, TexturingCase{"Off", false}), CaseName());
+INSTANTIATE_TEST_SUITE_P(Switch, Texturing, ::testing::Values(TexturingCase{"On", true}, TexturingCase{"Off", false}),
+                         CaseName());
 
 // A window nobody can see gets no frames, but its camera goes on changing;
 // the message that brings it back draws the picture as it is then.
@@ -434,8 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AmbientCase{"Negative", -0.2f, 0, "0%"}, AmbientCase{"Infinity", kInf, 1, "100%"},
                       AmbientCase{"MinusInfinity", -kInf, 0, "0%"}, AmbientCase{"Zero", 0, 0, "0%"},
                       AmbientCase{"One", 1, 1, "100%"}, AmbientCase{"Start", 0.3f, 0.3f, "30%"},
-                      AmbientCase{"JustBelowDecimal", 0.45f, 0.45f, "44%"},
-                      AmbientCase{"Seventy", 0.7f, 0.7f, "69%"}),
+                      AmbientCase{"JustBelowDecimal", 0.45f, 0.45f, "44%"}, AmbientCase{"Seventy", 0.7f, 0.7f, "69%"}),
     CaseName());
 
 TEST(AmbientIntensityCaption, RaisingBySinglePrecisionStepsReads30Then31Then31) {
@@ -448,9 +446,9 @@ TEST(AmbientIntensityCaption, RaisingBySinglePrecisionStepsReads30Then31Then31) 
     form->SetNatezenieSwiatlaOtoczenia(float(form->NatezenieSwiatlaOtoczenia() + 0.01));
     captions.push_back(form->Caption());
   }
-  EXPECT_EQ(captions, (std::vector<std::string>{"Natezenie oswietlenia otoczenia: 30%",
-                                                 "Natezenie oswietlenia otoczenia: 31%",
-                                                 "Natezenie oswietlenia otoczenia: 31%"}));
+  EXPECT_EQ(captions,
+            (std::vector<std::string>{"Natezenie oswietlenia otoczenia: 30%", "Natezenie oswietlenia otoczenia: 31%",
+                                      "Natezenie oswietlenia otoczenia: 31%"}));
 }
 
 TEST(AmbientIntensityCaption, WithoutShowInfoTheCaptionStaysAndTheSceneIsStillRelitAndRedrawn) {

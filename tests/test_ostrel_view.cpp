@@ -18,8 +18,8 @@
 namespace {
 
 std::vector<std::uint32_t> Bits(const TOstrelView& v) {
-  return {std::bit_cast<std::uint32_t>(v.R), std::bit_cast<std::uint32_t>(v.Phi),
-          std::bit_cast<std::uint32_t>(v.Theta), std::bit_cast<std::uint32_t>(v.X), std::bit_cast<std::uint32_t>(v.Y)};
+  return {std::bit_cast<std::uint32_t>(v.R), std::bit_cast<std::uint32_t>(v.Phi), std::bit_cast<std::uint32_t>(v.Theta),
+          std::bit_cast<std::uint32_t>(v.X), std::bit_cast<std::uint32_t>(v.Y)};
 }
 
 struct TRoundTrip {
@@ -124,14 +124,11 @@ TEST(ViewText, RefusesWithAReasonAndLeavesTheViewAlone) {
       {"ostrel-view/1 r=1 phi=2 theta=3 x=4 y=5 r=6", "Pole r= występuje w widoku dwa razy"},
       {"ostrel-view/1 r=nan phi=2 theta=3 x=4 y=5", "Wartość pola r= nie jest liczbą skończoną: „nan”"},
       {"ostrel-view/1 r=1 phi=inf theta=3 x=4 y=5", "Wartość pola phi= nie jest liczbą skończoną: „inf”"},
-      {"ostrel-view/1 r=1 phi=2 theta=-infinity x=4 y=5",
-       "Wartość pola theta= nie jest liczbą skończoną: „-infinity”"},
-      {"ostrel-view/1 r=1 phi=2 theta=3 x=1e39 y=5",
-       "Wartość pola x= nie mieści się w liczbie 32-bitowej: „1e39”"},
+      {"ostrel-view/1 r=1 phi=2 theta=-infinity x=4 y=5", "Wartość pola theta= nie jest liczbą skończoną: „-infinity”"},
+      {"ostrel-view/1 r=1 phi=2 theta=3 x=1e39 y=5", "Wartość pola x= nie mieści się w liczbie 32-bitowej: „1e39”"},
       {"ostrel-view/1 r=1 phi=2 theta=3 x=4 y=-3.5e38",
        "Wartość pola y= nie mieści się w liczbie 32-bitowej: „-3.5e38”"},
-      {"ostrel-view/1 r=1e-50 phi=2 theta=3 x=4 y=5",
-       "Wartość pola r= nie mieści się w liczbie 32-bitowej: „1e-50”"},
+      {"ostrel-view/1 r=1e-50 phi=2 theta=3 x=4 y=5", "Wartość pola r= nie mieści się w liczbie 32-bitowej: „1e-50”"},
       {"ostrel-view/1 r= phi=2 theta=3 x=4 y=5", "Wartość pola r= nie jest liczbą: „”"},
       {"ostrel-view/1 r=10m phi=2 theta=3 x=4 y=5", "Wartość pola r= nie jest liczbą: „10m”"},
       {"ostrel-view/1 r=+1 phi=2 theta=3 x=4 y=5", "Wartość pola r= nie jest liczbą: „+1”"},

@@ -37,7 +37,7 @@ class TRecordingForm : public TForm {
   explicit TRecordingForm(TComponent* AOwner, TFormResource Resource = SmallForm())
       : TForm(AOwner, std::move(Resource)) {}
 
-  std::vector<TMessage> Received;       // as WndProc got them
+  std::vector<TMessage> Received;        // as WndProc got them
   std::vector<TMessage> AfterInherited;  // as TForm::WndProc left them
   LRESULT Answer = 0;
 
@@ -389,8 +389,8 @@ TEST(PlatformForm, WmSizeSetsTheClientSize) {
     WPARAM Kind;
     int Width, Height;
   };
-  const Case cases[] = {{SIZE_RESTORED, 300, 200}, {SIZE_MAXIMIZED, 1024, 768}, {SIZE_MINIMIZED, 0, 0},
-                        {SIZE_RESTORED, 40000, 1}};
+  const Case cases[] = {
+      {SIZE_RESTORED, 300, 200}, {SIZE_MAXIMIZED, 1024, 768}, {SIZE_MINIMIZED, 0, 0}, {SIZE_RESTORED, 40000, 1}};
   auto form = NewRecordingForm();
   for (const Case& c : cases) {
     form->Perform(WM_SIZE, c.Kind, MAKELPARAM(c.Width, c.Height));
@@ -405,9 +405,9 @@ TEST(PlatformForm, ClientSizesInPixelsBecomeWindowUnitsByTheDrawablesRatio) {
   struct Case {
     int pixels, windowSize, drawableSize, units;
   };
-  for (const Case& c : {Case{300, 640, 640, 300}, Case{300, 640, 1280, 150}, Case{301, 640, 1280, 151},
-                        Case{300, 2, 3, 200}, Case{300, 0, 0, 300}, Case{0, 640, 1280, 1},
-                        Case{2000000000, 2, 1, 1 << 30}}) {
+  for (const Case& c :
+       {Case{300, 640, 640, 300}, Case{300, 640, 1280, 150}, Case{301, 640, 1280, 151}, Case{300, 2, 3, 200},
+        Case{300, 0, 0, 300}, Case{0, 640, 1280, 1}, Case{2000000000, 2, 1, 1 << 30}}) {
     EXPECT_EQ(backend::WindowUnits(c.pixels, c.windowSize, c.drawableSize), c.units)
         << c.pixels << " px, window " << c.windowSize << ", drawable " << c.drawableSize;
   }
@@ -570,8 +570,10 @@ TEST(PlatformEvents, AHandlerMayReplaceOrClearItsOwnPropertyWhileItRuns) {
       TTimer timer(nullptr);
       timer.SetInterval(10);
       timer.OnTimer = [&timer, &after, &replacementRuns, c, captures](TObject*) {
-        if (c.Clear) timer.OnTimer = nullptr;
-        else timer.OnTimer = [&replacementRuns](TObject*) { ++replacementRuns; };
+        if (c.Clear)
+          timer.OnTimer = nullptr;
+        else
+          timer.OnTimer = [&replacementRuns](TObject*) { ++replacementRuns; };
         ++after.Runs;
         after.LabelLength = captures.Label.size();
         for (int n : captures.Numbers) after.NumbersSum += n;
@@ -586,8 +588,10 @@ TEST(PlatformEvents, AHandlerMayReplaceOrClearItsOwnPropertyWhileItRuns) {
       form->KeyPreview = true;
       TForm* f = form.get();
       form->OnKeyDown = [f, &after, &replacementRuns, c, captures](TObject*, WORD&, TShiftState) {
-        if (c.Clear) f->OnKeyDown = nullptr;
-        else f->OnKeyDown = [&replacementRuns](TObject*, WORD&, TShiftState) { ++replacementRuns; };
+        if (c.Clear)
+          f->OnKeyDown = nullptr;
+        else
+          f->OnKeyDown = [&replacementRuns](TObject*, WORD&, TShiftState) { ++replacementRuns; };
         ++after.Runs;
         after.LabelLength = captures.Label.size();
         for (int n : captures.Numbers) after.NumbersSum += n;

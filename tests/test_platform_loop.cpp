@@ -680,8 +680,7 @@ const RunEnding kTerminatingEndings[] = {
 [[noreturn]] void RunAndEnd(const RunEnding& ending) {
   TRecordingForm* mainForm = nullptr;
   Application->CreateForm(mainForm);
-  TCountingTimer watchdog(static_cast<unsigned>(std::chrono::milliseconds(kLimit).count()),
-                          [] { std::_Exit(2); });
+  TCountingTimer watchdog(static_cast<unsigned>(std::chrono::milliseconds(kLimit).count()), [] { std::_Exit(2); });
   bool shown = false;
   int ticks = 0;
   TCountingTimer ender(5, [&] {

@@ -37,8 +37,7 @@ TOstrelImage Gradient(int width, int height, int channels) {
   image.Pixels.resize(static_cast<std::size_t>(width * height * channels));
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      for (int c = 0; c < channels; ++c)
-        image.Pixel(x, y)[c] = static_cast<std::uint8_t>(x * 7 + y * 13 + c * 50);
+      for (int c = 0; c < channels; ++c) image.Pixel(x, y)[c] = static_cast<std::uint8_t>(x * 7 + y * 13 + c * 50);
   return image;
 }
 

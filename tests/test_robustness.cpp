@@ -47,7 +47,6 @@ class TDemoForm : public TOpenFields<TForm1> {
   void Tick() { RotationTimerTick(nullptr); }
   bool Spinning() const { return FRotationTimer->Enabled(); }
 
-
   int Frames = 0;
   bool Drawing = true;
 };
@@ -76,11 +75,10 @@ TSize DemoClientSize() {
 
 LPARAM DemoSizeLParam() { return MAKELPARAM(DemoClientSize().Width, DemoClientSize().Height); }
 
-
 // ---- What must hold whatever came in -------------------------------------------
 
 std::vector<float> CameraFields(const TDemoForm& f) {
-  return {f.FCameraR,   f.FCameraPhi, f.FCameraTheta, f.FCameraX,   f.FCameraY,  f.FDragPhi,
+  return {f.FCameraR,   f.FCameraPhi, f.FCameraTheta, f.FCameraX,  f.FCameraY,   f.FDragPhi,
           f.FDragTheta, f.FDragX,     f.FDragY,       f.FSpeedPhi, f.FSpeedTheta};
 }
 
@@ -172,8 +170,8 @@ std::size_t SceneCoverage(const TPicture& p) {
 
 // The switches the keys toggle in the context, and the normal that the next
 // frame's curves inherit from the last drawing (the room's, once drawn).
-const GLenum kSwitchable[] = {GL_LIGHT0,       GL_LIGHT1,     GL_LIGHT2,         GL_LIGHT3, GL_LIGHT4,
-                              GL_LIGHT5,       GL_LIGHT6,     GL_LIGHT7,         GL_BLEND,  GL_FOG,
+const GLenum kSwitchable[] = {GL_LIGHT0,       GL_LIGHT1,      GL_LIGHT2,        GL_LIGHT3, GL_LIGHT4,
+                              GL_LIGHT5,       GL_LIGHT6,      GL_LIGHT7,        GL_BLEND,  GL_FOG,
                               GL_POINT_SMOOTH, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH};
 
 struct TContextState {
@@ -259,17 +257,16 @@ void ExpectSameFrameAsAFreshForm(TDemoForm& form) {
 // Messages the framework, the demo or the platform's window procedure act on,
 // drawn more often than the rest of 0..1023.
 const UINT kHandled[] = {
-    WM_SIZE,        WM_PAINT,         WM_CLOSE,       WM_KEYDOWN,       WM_KEYUP,
-    WM_SYSKEYDOWN,  WM_SYSKEYUP,      WM_SYSCOMMAND,  WM_MOUSEMOVE,     WM_LBUTTONDOWN,
-    WM_LBUTTONUP,   WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,     WM_RBUTTONDBLCLK,
-    WM_MBUTTONDOWN, WM_MBUTTONUP,     WM_MBUTTONDBLCLK, WM_MOUSEWHEEL,  WM_SIZING,
+    WM_SIZE,          WM_PAINT,       WM_CLOSE,       WM_KEYDOWN,       WM_KEYUP,         WM_SYSKEYDOWN,  WM_SYSKEYUP,
+    WM_SYSCOMMAND,    WM_MOUSEMOVE,   WM_LBUTTONDOWN, WM_LBUTTONUP,     WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,
+    WM_RBUTTONDBLCLK, WM_MBUTTONDOWN, WM_MBUTTONUP,   WM_MBUTTONDBLCLK, WM_MOUSEWHEEL,    WM_SIZING,
 };
 
 // Keys with a meaning somewhere: the demo's, the window keys, their keypad
 // look-alikes, modifiers.
 const WORD kKeys[] = {
-    '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'M', 'N', 'T',
-    VK_OEM_PLUS, VK_OEM_MINUS, VK_ADD, VK_SUBTRACT, VK_NUMPAD0 + 1,
+    '0',       '1',       '2',   '3',      '4',     '5',         '6',          '7',    '8',         '9',
+    'A',       'B',       'M',   'N',      'T',     VK_OEM_PLUS, VK_OEM_MINUS, VK_ADD, VK_SUBTRACT, VK_NUMPAD0 + 1,
     VK_RETURN, VK_ESCAPE, VK_F1, VK_SHIFT, VK_MENU,
 };
 
@@ -300,8 +297,8 @@ class TStorm {
   }
 
   std::uintptr_t MeaningfulWParam(UINT msg) {
-    static constexpr WPARAM kButtons[] = {MK_LBUTTON, MK_RBUTTON, MK_LBUTTON | MK_RBUTTON, MK_LBUTTON | MK_SHIFT,
-                                          MK_RBUTTON | MK_CONTROL, MK_MBUTTON};
+    static constexpr WPARAM kButtons[] = {
+        MK_LBUTTON, MK_RBUTTON, MK_LBUTTON | MK_RBUTTON, MK_LBUTTON | MK_SHIFT, MK_RBUTTON | MK_CONTROL, MK_MBUTTON};
     switch (msg) {
       case WM_KEYDOWN:
       case WM_KEYUP:
@@ -572,10 +569,8 @@ TEST_P(ClientSizes, DrawWithoutErrorAndTheNextRealSizeRestoresTheFrame) {
 }
 
 const TSizeCase kSizeCases[] = {
-    {"OnePixel", SIZE_RESTORED, 1, 1},
-    {"Minimised", SIZE_MINIMIZED, 0, 0},
-    {"Huge", SIZE_RESTORED, 8192, 8192},
-    {"LargestWords", SIZE_MAXIMIZED, 65535, 65535},
+    {"OnePixel", SIZE_RESTORED, 1, 1},   {"Minimised", SIZE_MINIMIZED, 0, 0},
+    {"Huge", SIZE_RESTORED, 8192, 8192}, {"LargestWords", SIZE_MAXIMIZED, 65535, 65535},
     {"ALine", SIZE_RESTORED, 8192, 1},
 };
 
@@ -622,7 +617,7 @@ struct TFloatCase {
 };
 
 const TFloatCase kFloatCases[] = {
-    {"NaN", kNaN, 0, false},      {"PlusInfinity", kInf, 1, true},  {"MinusInfinity", -kInf, 0, false},
+    {"NaN", kNaN, 0, false},      {"PlusInfinity", kInf, 1, true}, {"MinusInfinity", -kInf, 0, false},
     {"PlusHuge", 1e30f, 1, true}, {"MinusHuge", -1e30f, 0, false}, {"Largest", FLT_MAX, 1, true},
 };
 

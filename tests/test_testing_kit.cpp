@@ -207,7 +207,7 @@ TEST_F(TestingKit, KeysArriveWithTheirModifiersPressedBeforeThem) {
   struct Case {
     WORD Key;
     TShiftState Shift;
-    UINT Down;                       // the key's own message
+    UINT Down;                        // the key's own message
     std::vector<WORD> KeyDownEvents;  // what OnKeyDown sees, in order
   };
   using enum TShiftStateItem;
@@ -246,9 +246,10 @@ TEST(TestingKitKeys, EveryCodeTheKitTypesComesBackThroughThePlatformsKeyMap) {
     EXPECT_EQ(VirtualKeyFromSDL(key.Scancode, key.Keycode), code) << "code " << code;
   }
   // The keys a viewer acts on are all there.
-  for (const WORD code : {WORD('A'), WORD('Z'), WORD('0'), WORD('9'), VK_RETURN, VK_ESCAPE, VK_F1, WORD(VK_F1 + 11),
-                          VK_OEM_PLUS, VK_OEM_MINUS, VK_NUMPAD0, WORD(VK_NUMPAD0 + 9), VK_ADD, VK_SUBTRACT, VK_SPACE,
-                          VK_LEFT, VK_HOME, VK_SHIFT, VK_CONTROL, VK_MENU})
+  for (const WORD code : {WORD('A'),  WORD('Z'),        WORD('0'),   WORD('9'),    VK_RETURN,  VK_ESCAPE,
+                          VK_F1,      WORD(VK_F1 + 11), VK_OEM_PLUS, VK_OEM_MINUS, VK_NUMPAD0, WORD(VK_NUMPAD0 + 9),
+                          VK_ADD,     VK_SUBTRACT,      VK_SPACE,    VK_LEFT,      VK_HOME,    VK_SHIFT,
+                          VK_CONTROL, VK_MENU})
     EXPECT_NE(std::find(typed.begin(), typed.end(), code), typed.end()) << "code " << code;
 }
 
@@ -515,8 +516,8 @@ TEST(TestingKitTolerance, AbsorbsALightOneStepOffAndCatchesALargerChange) {
     float Red;  // the light's red, the baseline's 0.6 plus steps of 1/255
     bool Matches;
   };
-  const Case cases[] = {{0.6f, true}, {0.6f + 1 / 255.0f, true}, {0.6f - 1 / 255.0f, true},
-                        {0.6f + 8 / 255.0f, false}, {0.9f, false}};
+  const Case cases[] = {
+      {0.6f, true}, {0.6f + 1 / 255.0f, true}, {0.6f - 1 / 255.0f, true}, {0.6f + 8 / 255.0f, false}, {0.9f, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Red);
     TLitViewer* form = view.As<TLitViewer>();

@@ -260,12 +260,9 @@ TEST_F(ViewKeys, ADroppedSnapshotAppliesItsViewAndAnythingElseSaysWhy) {
     const char* Caption;  // how the notice starts
   };
   const Case refused[] = {
-      {"truncated.png", "Plik PNG jest niepełny"},
-      {"text.png", "To nie jest plik PNG"},
-      {"plain.png", "Plik nie zawiera widoku"},
-      {"newer.png", "Nieobsługiwana wersja widoku"},
-      {"missing.png", "Nie można otworzyć pliku"},
-      {"", "Nie można otworzyć pliku"},  // the folder itself
+      {"truncated.png", "Plik PNG jest niepełny"}, {"text.png", "To nie jest plik PNG"},
+      {"plain.png", "Plik nie zawiera widoku"},    {"newer.png", "Nieobsługiwana wersja widoku"},
+      {"missing.png", "Nie można otworzyć pliku"}, {"", "Nie można otworzyć pliku"},  // the folder itself
   };
   form->ApplyView({10, 20, 30, 0, 0});
   const std::vector<std::uint8_t> before = Frame();

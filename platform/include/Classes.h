@@ -102,7 +102,9 @@ class TShiftState {
   constexpr bool operator==(const TShiftState&) const = default;
 
  private:
-  static constexpr std::uint8_t Bit(TShiftStateItem i) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(i)); }
+  static constexpr std::uint8_t Bit(TShiftStateItem i) {
+    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(i));
+  }
   std::uint8_t FBits = 0;
 };
 

@@ -35,7 +35,7 @@ struct TFontResource {
   std::string Name = "MS Sans Serif";  ///< the typeface
   int Height = -11;                    ///< negative: character height in pixels
   TColor Color = clWindowText;         ///< the text colour
-  int Charset = 1;  ///< character set; 1: the default one
+  int Charset = 1;                     ///< character set; 1: the default one
 };
 
 /// What a form's resource stores: window placement (outer size), caption,

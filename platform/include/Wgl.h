@@ -19,9 +19,9 @@ using HGLRC = HGLRC__*;
 /// ChoosePixelFormat reads nSize, nVersion, dwFlags and iPixelType; the rest
 /// is kept for the shape's sake.
 struct PIXELFORMATDESCRIPTOR {
-  WORD nSize;     ///< sizeof(PIXELFORMATDESCRIPTOR)
-  WORD nVersion;  ///< 1
-  DWORD dwFlags;  ///< PFD_* flags or-ed together
+  WORD nSize;               ///< sizeof(PIXELFORMATDESCRIPTOR)
+  WORD nVersion;            ///< 1
+  DWORD dwFlags;            ///< PFD_* flags or-ed together
   std::uint8_t iPixelType;  ///< PFD_TYPE_RGBA or PFD_TYPE_COLORINDEX
   std::uint8_t cColorBits;  ///< colour bits a pixel, without alpha
   /// The channels' sizes and shifts, and the accumulation buffer's: as in

@@ -20,12 +20,12 @@ struct TBoxRect {
 
 // The sizes a box is built from, in pixels.
 struct TBoxMetrics {
-  int LineHeight = 0;    // distance from one text line to the next
-  int Margin = 0;        // around the content, on every side
-  int IconSize = 0;      // the icon's square; 0 for a box without icon
-  int IconGap = 0;       // between the icon and the text
-  int ButtonGap = 0;     // between the content and the button row
-  int ButtonWidth = 0;   // the least width of the button
+  int LineHeight = 0;   // distance from one text line to the next
+  int Margin = 0;       // around the content, on every side
+  int IconSize = 0;     // the icon's square; 0 for a box without icon
+  int IconGap = 0;      // between the icon and the text
+  int ButtonGap = 0;    // between the content and the button row
+  int ButtonWidth = 0;  // the least width of the button
   int ButtonHeight = 0;
   int LabelWidth = 0;    // the button's label, measured
   int LabelPadding = 0;  // each side of the label inside the button
@@ -38,9 +38,9 @@ struct TBoxMetrics {
 TBoxMetrics BoxMetrics(int lineHeight, int labelWidth, bool icon, double scale);
 
 struct TBoxLayout {
-  int Width = 0;   // the whole box
+  int Width = 0;  // the whole box
   int Height = 0;
-  TBoxRect Icon;   // empty (0 x 0) without an icon
+  TBoxRect Icon;                // empty (0 x 0) without an icon
   std::vector<TBoxRect> Lines;  // one per text line, empty lines included
   TBoxRect Button;
 };

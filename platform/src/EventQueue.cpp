@@ -22,8 +22,7 @@ bool IsInputEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
     case SDL_DROPFILE:
-    case SDL_QUIT:
-      return true;
+    case SDL_QUIT: return true;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_ENTER:
@@ -31,13 +30,10 @@ bool IsInputEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_TAKE_FOCUS:
-        case SDL_WINDOWEVENT_CLOSE:
-          return true;
-        default:
-          return false;
+        case SDL_WINDOWEVENT_CLOSE: return true;
+        default: return false;
       }
-    default:
-      return false;
+    default: return false;
   }
 }
 

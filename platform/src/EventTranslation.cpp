@@ -34,9 +34,7 @@ std::optional<ButtonMessages> MessagesOfButton(Uint8 button) {
 }
 
 // The button's bit in SDL's button state; 0 for numbers it cannot hold.
-Uint32 ButtonMask(Uint8 button) {
-  return button >= 1 && button <= 32 ? SDL_BUTTON(button) : 0u;
-}
+Uint32 ButtonMask(Uint8 button) { return button >= 1 && button <= 32 ? SDL_BUTTON(button) : 0u; }
 
 // The wParam of a pointer message: buttons held and Shift / Ctrl.
 WPARAM PointerKeyFlags(Uint32 buttons, SDL_Keymod mods) {
@@ -54,14 +52,12 @@ WPARAM PointerKeyFlags(Uint32 buttons, SDL_Keymod mods) {
 // read it back negative.
 LPARAM PointerPosition(Sint32 x, Sint32 y) { return MAKELPARAM(x, y); }
 
-void TranslateMotion(const SDL_MouseMotionEvent& motion, TWindowState& state, SDL_Keymod mods,
-                     TMessageBatch& batch) {
+void TranslateMotion(const SDL_MouseMotionEvent& motion, TWindowState& state, SDL_Keymod mods, TMessageBatch& batch) {
   state.Buttons = motion.state;  // the motion's own view wins over our tracking
   batch.Push(WM_MOUSEMOVE, PointerKeyFlags(state.Buttons, mods), PointerPosition(motion.x, motion.y));
 }
 
-void TranslateButton(const SDL_MouseButtonEvent& button, TWindowState& state, SDL_Keymod mods,
-                     TMessageBatch& batch) {
+void TranslateButton(const SDL_MouseButtonEvent& button, TWindowState& state, SDL_Keymod mods, TMessageBatch& batch) {
   const bool pressed = button.type == SDL_MOUSEBUTTONDOWN;
   // The flags are those after the change: a press includes its own button,
   // a release does not.
@@ -89,8 +85,8 @@ float WheelMovement(const SDL_MouseWheelEvent& wheel) {
 // for the next event. A turn the other way starts the count afresh, so a
 // touchpad's back-and-forth jitter does not add up to a notch.
 int TakeWholeNotches(float movement, TWindowState& state) {
-  const bool reversed = (movement > 0.0f && state.WheelRemainder < 0.0f) ||
-                        (movement < 0.0f && state.WheelRemainder > 0.0f);
+  const bool reversed =
+      (movement > 0.0f && state.WheelRemainder < 0.0f) || (movement < 0.0f && state.WheelRemainder > 0.0f);
   if (reversed) state.WheelRemainder = 0.0f;
   state.WheelRemainder += movement;
   const float whole = std::trunc(state.WheelRemainder);
@@ -99,8 +95,7 @@ int TakeWholeNotches(float movement, TWindowState& state) {
   return static_cast<int>(std::clamp(whole, -most, most));
 }
 
-void TranslateWheel(const SDL_MouseWheelEvent& wheel, TWindowState& state, SDL_Keymod mods,
-                    TMessageBatch& batch) {
+void TranslateWheel(const SDL_MouseWheelEvent& wheel, TWindowState& state, SDL_Keymod mods, TMessageBatch& batch) {
   const float movement = WheelMovement(wheel);
   // A horizontal-only scroll moves nothing here and keeps the remainder.
   if (movement == 0.0f || !std::isfinite(movement)) return;
@@ -161,9 +156,7 @@ void TranslateStateChange(WPARAM command, TWindowState& state, TMessageBatch& ba
 
 void TranslateWindowEvent(const SDL_WindowEvent& window, TWindowState& state, TMessageBatch& batch) {
   switch (window.event) {
-    case SDL_WINDOWEVENT_EXPOSED:
-      batch.Push(WM_PAINT, 0, 0);
-      break;
+    case SDL_WINDOWEVENT_EXPOSED: batch.Push(WM_PAINT, 0, 0); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       batch.Push(WM_SIZE, state.Maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
                  MAKELPARAM(state.DrawableWidth, state.DrawableHeight));
@@ -180,17 +173,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& window, TWindowState& state, TM
       state.Minimized = false;
       TranslateStateChange(SC_RESTORE, state, batch);
       break;
-    case SDL_WINDOWEVENT_SHOWN:
-      state.Hidden = false;
-      break;
-    case SDL_WINDOWEVENT_HIDDEN:
-      state.Hidden = true;
-      break;
-    case SDL_WINDOWEVENT_CLOSE:
-      batch.Push(WM_CLOSE, 0, 0);
-      break;
-    default:
-      break;
+    case SDL_WINDOWEVENT_SHOWN: state.Hidden = false; break;
+    case SDL_WINDOWEVENT_HIDDEN: state.Hidden = true; break;
+    case SDL_WINDOWEVENT_CLOSE: batch.Push(WM_CLOSE, 0, 0); break;
+    default: break;
   }
 }
 

@@ -31,8 +31,8 @@ struct TRoundedDecimal {
 TRoundedDecimal RoundToSignificantDigits(double magnitude) {
   // "d.dddddddddddddde+XX": one digit, the point, 14 digits, the exponent.
   char buffer[32];
-  const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                                     std::chars_format::scientific, SignificantDigits - 1);
+  const std::to_chars_result written =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, SignificantDigits - 1);
   const std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
   const std::size_t e = text.find('e');
 
@@ -80,8 +80,8 @@ char ReadUserDecimalSeparator() {
   const locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
   if (user == static_cast<locale_t>(nullptr)) return '.';
   const char* radix = nl_langinfo_l(RADIXCHAR, user);
-  const bool singleAscii = radix != nullptr && radix[0] != '\0' && radix[1] == '\0' &&
-                           static_cast<unsigned char>(radix[0]) < 0x80;
+  const bool singleAscii =
+      radix != nullptr && radix[0] != '\0' && radix[1] == '\0' && static_cast<unsigned char>(radix[0]) < 0x80;
   const char separator = singleAscii ? radix[0] : '.';
   freelocale(user);
   return separator;

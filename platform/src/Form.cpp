@@ -3,8 +3,7 @@
 #include "Backend.h"
 #include "KeyMap.h"
 
-TForm::TForm(TComponent* AOwner, TFormResource Resource)
-    : TComponent(AOwner), FResource(std::move(Resource)) {}
+TForm::TForm(TComponent* AOwner, TFormResource Resource) : TComponent(AOwner), FResource(std::move(Resource)) {}
 
 TForm::~TForm() {
   backend::ForgetReleasedForm(this);
@@ -90,9 +89,7 @@ void TForm::WndProc(TMessage& Message) {
       FClientWidth = LOWORD(static_cast<std::uintptr_t>(Message.LParam));
       FClientHeight = HIWORD(static_cast<std::uintptr_t>(Message.LParam));
       break;
-    case WM_CLOSE:
-      Close();
-      break;
+    case WM_CLOSE: Close(); break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       if (KeyPreview && OnKeyDown) {
@@ -106,7 +103,6 @@ void TForm::WndProc(TMessage& Message) {
         Message.WParam = key;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }

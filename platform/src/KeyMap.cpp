@@ -108,9 +108,7 @@ WORD NamedKeyFromKeycode(SDL_Keycode keycode) {
 
 // A character keycode outside ASCII: the key gives a letter of another
 // script (Cyrillic, Greek), and Win32 names such keys by position.
-bool IsNonLatinCharacter(SDL_Keycode keycode) {
-  return (keycode & SDLK_SCANCODE_MASK) == 0 && keycode >= 0x80;
-}
+bool IsNonLatinCharacter(SDL_Keycode keycode) { return (keycode & SDLK_SCANCODE_MASK) == 0 && keycode >= 0x80; }
 
 WORD LetterFromScancode(SDL_Scancode scancode) {
   if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)

@@ -202,7 +202,8 @@ bool TBoxWindow::Build(double scale) {
   if (FRenderer) {
     SDL_Renderer* r = FRenderer.get();
     for (const std::string& line : FLines)
-      FLineTextures.emplace_back(line.empty() ? nullptr : TakeTexture(r, TTF_RenderUTF8_Blended(font, line.c_str(), kText)));
+      FLineTextures.emplace_back(line.empty() ? nullptr
+                                              : TakeTexture(r, TTF_RenderUTF8_Blended(font, line.c_str(), kText)));
     FLabel.reset(TakeTexture(r, TTF_RenderUTF8_Blended(font, kButtonLabel, kText)));
     if (icon) FIcon.reset(TakeTexture(r, DrawBoxIcon(FRequest.Type, FLayout.Icon.W)));
     if (gFailAfterWindow) {
@@ -320,8 +321,10 @@ void TBoxWindow::Handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       if (e.button.button != SDL_BUTTON_LEFT || !FPressed) break;
       FPressed = false;
-      if (OnButton(e.button.x, e.button.y)) Close();
-      else Paint();
+      if (OnButton(e.button.x, e.button.y))
+        Close();
+      else
+        Paint();
       break;
     default: break;
   }

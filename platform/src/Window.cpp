@@ -22,8 +22,8 @@ HWND CreateFormWindow(TForm* form, const TFormResource& resource, int width, int
   if (!Application->Initialized())
     throw EPlatformUnavailable("a window was asked for before Application->Initialize()");
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  SDL_Window* window = SDL_CreateWindow(form->Caption().c_str(), resource.Left, resource.Top,
-                                        std::max(1, width), std::max(1, height), flags);
+  SDL_Window* window = SDL_CreateWindow(form->Caption().c_str(), resource.Left, resource.Top, std::max(1, width),
+                                        std::max(1, height), flags);
   if (!window) throw EPlatformUnavailable(std::string("cannot create an OpenGL window: ") + SDL_GetError());
   auto* handle = new HWND__;
   handle->Window = window;
@@ -111,15 +111,9 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
       if ((flags & sized) && (SDL_GetWindowFlags(window) & sized)) hWnd->State.OwnStateChangePending = true;
       break;
     }
-    case SW_SHOWMINIMIZED:
-      SDL_MinimizeWindow(window);
-      break;
-    case SW_HIDE:
-      SDL_HideWindow(window);
-      break;
-    default:
-      SDL_ShowWindow(window);
-      break;
+    case SW_SHOWMINIMIZED: SDL_MinimizeWindow(window); break;
+    case SW_HIDE: SDL_HideWindow(window); break;
+    default: SDL_ShowWindow(window); break;
   }
   return wasVisible;
 }
@@ -131,13 +125,11 @@ BOOL IsWindowPresentable(HWND hWnd) {
 
 void SetWindowIcon(HWND hWnd, int width, int height, const std::uint8_t* rgba) {
   if (!hWnd || !rgba) return;
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height, 32,
-                                                         width * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height, 32, width * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
   if (!icon) return;
   SDL_SetWindowIcon(hWnd->Window, icon);
   SDL_FreeSurface(icon);
 }
 
-void PostQuitMessage(int /*nExitCode*/) {
-  TApplicationBookkeeping::PostQuit();
-}
+void PostQuitMessage(int /*nExitCode*/) { TApplicationBookkeeping::PostQuit(); }

@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "MessageBoxSeam.h"
 #include "Forms.h"
 #include "FuzzInput.h"
+#include "MessageBoxSeam.h"
 #include "Unit1.h"
 
 namespace {
@@ -42,8 +42,8 @@ class TFuzzForm : public TForm1 {
   }
 
   void Check() const {
-    const float fields[] = {FCameraR,  FCameraPhi, FCameraTheta, FCameraX,  FCameraY,    FDragPhi,
-                            FDragTheta, FDragX,    FDragY,       FSpeedPhi, FSpeedTheta, FSwobodneObrotyWygaszanie};
+    const float fields[] = {FCameraR,   FCameraPhi, FCameraTheta, FCameraX,  FCameraY,    FDragPhi,
+                            FDragTheta, FDragX,     FDragY,       FSpeedPhi, FSpeedTheta, FSwobodneObrotyWygaszanie};
     for (float f : fields)
       if (!std::isfinite(f)) Fail("a camera field is not finite");
     if (!(FCameraR >= FLT_MIN)) Fail("the camera distance can no longer grow");
@@ -61,10 +61,9 @@ TFuzzForm* gForm = nullptr;
 // The messages the framework, the demo or the platform's window procedure
 // act on.
 const UINT kHandled[] = {
-    WM_SIZE,        WM_PAINT,         WM_CLOSE,       WM_KEYDOWN,       WM_KEYUP,
-    WM_SYSKEYDOWN,  WM_SYSKEYUP,      WM_SYSCOMMAND,  WM_MOUSEMOVE,     WM_LBUTTONDOWN,
-    WM_LBUTTONUP,   WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,     WM_RBUTTONDBLCLK,
-    WM_MBUTTONDOWN, WM_MBUTTONUP,     WM_MBUTTONDBLCLK, WM_MOUSEWHEEL,  WM_SIZING,
+    WM_SIZE,          WM_PAINT,       WM_CLOSE,       WM_KEYDOWN,       WM_KEYUP,         WM_SYSKEYDOWN,  WM_SYSKEYUP,
+    WM_SYSCOMMAND,    WM_MOUSEMOVE,   WM_LBUTTONDOWN, WM_LBUTTONUP,     WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,
+    WM_RBUTTONDBLCLK, WM_MBUTTONDOWN, WM_MBUTTONUP,   WM_MBUTTONDBLCLK, WM_MOUSEWHEEL,    WM_SIZING,
 };
 
 }  // namespace

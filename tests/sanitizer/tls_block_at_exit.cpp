@@ -72,8 +72,7 @@ int main(int argc, char** argv) {
     }).detach();
     char* data = touched.get_future().get();
     if (AtMisreadOffset(data)) {
-      std::printf("thread %d's block is at %p; the leak check runs at exit\n", attempt,
-                  static_cast<void*>(data));
+      std::printf("thread %d's block is at %p; the leak check runs at exit\n", attempt, static_cast<void*>(data));
       return 0;
     }
   }

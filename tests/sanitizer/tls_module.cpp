@@ -2,5 +2,5 @@
 // allocated with malloc on the thread's first access.
 extern "C" {
 __thread char tls_module_data[24];
-char *TlsModuleData() { return tls_module_data; }
+char* TlsModuleData() { return tls_module_data; }
 }
