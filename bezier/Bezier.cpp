@@ -12,6 +12,8 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
+
 namespace {
 
 // Both evaluators run over [0, 100] instead of [0, 1].
@@ -30,7 +32,7 @@ void DrawStippledPolygon(int count, const float* points) {
   glLineStipple(kStippleFactor, kStipplePattern);
   glEnable(GL_LINE_STIPPLE);
   glBegin(GL_LINE_STRIP);
-  for (int i = 0; i < count; ++i) glVertex3fv(points + i * kFloatsPerPoint);
+  for (int i = 0; i < count; ++i) glVertex3fv(points + std::ptrdiff_t{i} * kFloatsPerPoint);
   glEnd();
   glDisable(GL_LINE_STIPPLE);
 }
@@ -39,7 +41,7 @@ void DrawControlPoints(int rows, int columns, const float* points) {
   glPointSize(kControlPointSize);
   glBegin(GL_POINTS);
   for (int i = 0; i < rows; ++i)
-    for (int j = 0; j < columns; ++j) glVertex3fv(points + (i * columns + j) * kFloatsPerPoint);
+    for (int j = 0; j < columns; ++j) glVertex3fv(points + (std::ptrdiff_t{i} * columns + j) * kFloatsPerPoint);
   glEnd();
 }
 
@@ -65,9 +67,11 @@ void DrawBezierCurve(int count, const float* points, bool showControlPolygon) {
 
   glMap1f(GL_MAP1_VERTEX_3, kParameterFirst, kParameterLast, kFloatsPerPoint, count, points);
   glEnable(GL_MAP1_VERTEX_3);
-  // Stepped in single precision: 101 points, u = 0, 1, ..., 100.
+  // 101 points, u = 0, 1, ..., 100: the values a single-precision u from 0
+  // in steps of 1.0 takes, counted in whole steps.
   glBegin(GL_LINE_STRIP);
-  for (float u = kParameterFirst; u <= kParameterLast; u += 1.0f) glEvalCoord1f(u);
+  for (int step = 0; kParameterFirst + static_cast<float>(step) <= kParameterLast; ++step)
+    glEvalCoord1f(kParameterFirst + static_cast<float>(step));
   glEnd();
   glDisable(GL_MAP1_VERTEX_3);
 }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts/test and scripts/fuzz: the settings of the sanitizers for
 # every sanitized program those scripts run.
 #

@@ -43,11 +43,13 @@ constexpr int kDemoSize[2] = {5, 6};
 
 std::vector<float> DemoSurfacePoints() {
   const int rows = kDemoSize[0], columns = kDemoSize[1];
-  std::vector<float> points(std::size_t(rows * columns * 3));
-  auto y = [&](int i, int j) -> float& { return points[std::size_t((i * columns + j) * 3 + 1)]; };
+  std::vector<float> points(std::size_t(rows) * std::size_t(columns) * 3);
+  auto y = [&](int i, int j) -> float& {
+    return points[(std::size_t(i) * std::size_t(columns) + std::size_t(j)) * 3 + 1];
+  };
   for (int i = 0; i < rows; ++i)
     for (int j = 0; j < columns; ++j) {
-      float* p = &points[std::size_t((i * columns + j) * 3)];
+      float* p = &points[(std::size_t(i) * std::size_t(columns) + std::size_t(j)) * 3];
       p[0] = float(i - 2) / 2.0f;
       p[1] = -1.0f;
       p[2] = float(j - 2) / 2.0f;
@@ -59,7 +61,7 @@ std::vector<float> DemoSurfacePoints() {
 }
 
 Vec3 PointAt(const std::vector<float>& points, int index) {
-  const float* p = &points[std::size_t(index * 3)];
+  const float* p = &points[std::size_t(index) * 3];
   return {p[0], p[1], p[2]};
 }
 
@@ -211,7 +213,7 @@ TEST_F(BezierTest, TwoPointCurveDrawsTheStraightSegmentBetweenThem) {
     const float points[] = {segment.from.x, segment.from.y, 0, segment.to.x, segment.to.y, 0};
     DrawBezierCurve(2, points, false);
     const std::vector<Rgb> frame = ReadFrame();
-    auto lit = [&](int x, int y) { return IsLit(frame[std::size_t(y * kWindowSize + x)]); };
+    auto lit = [&](int x, int y) { return IsLit(frame[std::size_t(y) * kWindowSize + std::size_t(x)]); };
 
     // Nothing lit off the segment ...
     for (int y = 0; y < kWindowSize; ++y)
@@ -258,7 +260,7 @@ TEST_F(BezierTest, CurveIsOneStripOf101PointsAfterTheControlPolygonWhenAskedFor)
     if (c.showControlPolygon) {
       const std::vector<Vec3>& polygon = strips.front();
       ASSERT_EQ(polygon.size(), 3u);
-      for (int i = 0; i < 3; ++i) EXPECT_TRUE(Close(polygon[i], {points[3 * i], points[3 * i + 1], 0.5f}));
+      for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(Close(polygon[i], {points[3 * i], points[3 * i + 1], 0.5f}));
     }
     const std::vector<Vec3>& curve = strips.back();
     EXPECT_EQ(curve.size(), 101u);
@@ -367,8 +369,8 @@ TEST_F(BezierTest, ControlPointsAreDrawnAtSizeTwoOnlyWhenAskedFor) {
 
     if (c.showControlPoints) {
       ASSERT_EQ(drawn.size(), 6u);
-      for (int i = 0; i < 6; ++i)  // row by row, as stored
-        EXPECT_TRUE(Close(drawn[std::size_t(i)], {points[3 * i], points[3 * i + 1], 0.5f})) << "point " << i;
+      for (std::size_t i = 0; i < 6; ++i)  // row by row, as stored
+        EXPECT_TRUE(Close(drawn[i], {points[3 * i], points[3 * i + 1], 0.5f})) << "point " << i;
     } else {
       EXPECT_TRUE(drawn.empty());
     }

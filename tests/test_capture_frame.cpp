@@ -54,7 +54,7 @@ TEST(CaptureFrame, IsTheFrameJustDrawnFromTheTopRow) {
   const std::vector<Rgb> frame = ReadFrame();
   for (int y = 0; y < kFormHeight; ++y)
     for (int x = 0; x < kFormWidth; ++x) {
-      const Rgb& drawn = frame[std::size_t((kFormHeight - 1 - y) * kFormWidth + x)];
+      const Rgb& drawn = frame[std::size_t(kFormHeight - 1 - y) * kFormWidth + std::size_t(x)];
       const std::uint8_t* read = image.Pixel(x, y);
       ASSERT_EQ((Rgb{read[0], read[1], read[2]}), drawn) << x << ", " << y;
     }

@@ -243,7 +243,7 @@ TEST(DemoKeys, RelightingTurnsLightsOneAndFourAndBlendingOnAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto form = StartDemo();
-    for (WORD key : {'1', '4', 'B', '0'}) Press(*form, key);
+    for (const WORD key : {WORD{'1'}, WORD{'4'}, WORD{'B'}, WORD{'0'}}) Press(*form, key);
     ASSERT_FALSE(On(GL_LIGHT1) || On(GL_LIGHT4) || On(GL_BLEND));
     form->Perform(c.message, c.wParam, c.lParam);
     EXPECT_TRUE(On(GL_LIGHT1));

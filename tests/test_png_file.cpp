@@ -34,7 +34,7 @@ TOstrelImage Noise(int width, int height) {
 
 TOstrelImage Gradient(int width, int height, int channels) {
   TOstrelImage image{width, height, channels, {}};
-  image.Pixels.resize(static_cast<std::size_t>(width * height * channels));
+  image.Pixels.resize(std::size_t(width) * std::size_t(height) * std::size_t(channels));
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       for (int c = 0; c < channels; ++c) image.Pixel(x, y)[c] = static_cast<std::uint8_t>(x * 7 + y * 13 + c * 50);

@@ -347,7 +347,7 @@ class Baselines : public ::testing::Test {
     TOstrelImage image;
     image.Width = width;
     image.Height = height;
-    image.Pixels.assign(std::size_t(width * height * 3), value);
+    image.Pixels.assign(std::size_t(width) * std::size_t(height) * 3, value);
     return image;
   }
   void WriteBaseline(const TOstrelImage& image) {
@@ -396,8 +396,8 @@ TEST_F(Baselines, ADifferenceFailsNamingTheThreeFilesItWrote) {
 
 TEST(ImageDifference, PixelsNotInBothImagesDifferWhateverTheTolerance) {
   // Crosswise sizes: the corner beyond both images is in neither.
-  const TOstrelImage wide{10, 5, 3, std::vector<std::uint8_t>(10 * 5 * 3, 7)};
-  const TOstrelImage tall{5, 10, 3, std::vector<std::uint8_t>(5 * 10 * 3, 7)};
+  const TOstrelImage wide{10, 5, 3, std::vector<std::uint8_t>(150, 7)};
+  const TOstrelImage tall{5, 10, 3, std::vector<std::uint8_t>(150, 7)};
   for (const int tolerance : {0, 255, 1000}) {
     const TImageDifference d = DifferenceOf(wide, tall, tolerance);
     EXPECT_EQ(d.Total, 100u);

@@ -191,7 +191,9 @@ TEST_F(ViewKeys, ActOnlyWithExactlyTheirModifier) {
       {"Shift+Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_LSHIFT},
       {"Alt+Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_LALT},
   };
-  const std::string pictures = std::string(std::getenv("HOME"));
+  const char* homeVariable = std::getenv("HOME");
+  ASSERT_NE(homeVariable, nullptr);  // the test main gives every suite a HOME of its own
+  const std::string pictures = homeVariable;
   const std::vector<std::string> files = FilesIn(pictures);
   const std::string pasted = TOstrelView{3, 3, 3, 3, 3}.ToText();
   for (const Case& c : cases) {
@@ -216,7 +218,9 @@ TEST_F(ViewKeys, WhenSwitchedOffAreTheDerivedFormsOwn) {
   ASSERT_TRUE(form->SaveSnapshot(snapshot));
   form->ViewKeys = false;
   form->ApplyView({9, 9, 9, 0, 0});
-  const std::string home = std::getenv("HOME");
+  const char* homeVariable = std::getenv("HOME");
+  ASSERT_NE(homeVariable, nullptr);
+  const std::string home = homeVariable;
   const std::vector<std::string> files = FilesIn(home);
   ASSERT_TRUE(Clipboard()->SetAsText("ostrel-view/1 r=1 phi=1 theta=1 x=1 y=1"));
   form->OwnKeys.clear();

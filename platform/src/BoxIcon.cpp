@@ -53,8 +53,10 @@ SDL_Surface* DrawBoxIcon(UINT type, int size) {
     for (int px = 0; px < size; ++px) {
       const float d = Coverage(px, py, size, [](double x, double y) { return InCircle(x, y, 0.5, 0.5, 0.49); });
       const float g = Coverage(px, py, size, glyph);
-      Uint8* p = pixels + py * s->pitch + px * 4;
-      auto mix = [g](Uint8 c) { return static_cast<Uint8>(std::lround(c + (255 - c) * g)); };
+      Uint8* p = pixels + std::ptrdiff_t{py} * s->pitch + std::ptrdiff_t{px} * 4;
+      auto mix = [g](Uint8 c) {
+        return static_cast<Uint8>(std::lround(static_cast<float>(c) + static_cast<float>(255 - c) * g));
+      };
       p[0] = mix(disc.r);
       p[1] = mix(disc.g);
       p[2] = mix(disc.b);

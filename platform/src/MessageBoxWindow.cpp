@@ -289,7 +289,7 @@ SDL_Point TBoxWindow::ButtonCentre() const {
   const TBoxRect& b = FLayout.Button;
   const double sx = w > 0 && pw > 0 ? static_cast<double>(pw) / w : 1.0;
   const double sy = h > 0 && ph > 0 ? static_cast<double>(ph) / h : 1.0;
-  return {static_cast<int>((b.X + b.W / 2) / sx), static_cast<int>((b.Y + b.H / 2) / sy)};
+  return {static_cast<int>((b.X + b.W / 2.0) / sx), static_cast<int>((b.Y + b.H / 2.0) / sy)};
 }
 
 void TBoxWindow::Handle(const SDL_Event& e) {

@@ -57,7 +57,11 @@ run_once() {
 
   case $how in
     escape) e2e_key "$wire" Escape ;;
-    close-button) e2e_click_screen $(e2e_close_button_point "$wire") 1 ;;
+    close-button)
+      local point
+      read -r -a point <<<"$(e2e_close_button_point "$wire")"
+      e2e_click_screen "${point[@]}" 1
+      ;;
   esac
   e2e_wait_until 10 "the wireframe's window to be destroyed" window_destroyed "$wire"
   e2e_is_running "$pid" || e2e_fail "closing '$WIRE_TITLE' ($how) ended the program"

@@ -112,15 +112,6 @@ wayland_state() {
 
 demo_alive() { e2e_is_running "$demo_pid" || { e2e_wait_exit "$demo_pid" 1; e2e_fail "the demo ended with code $E2E_STATUS"; }; }
 
-# True once the demo has a toplevel with its title and the keyboard on it.
-main_window_focused() {
-  demo_alive
-  wayland_state | grep -q -x -F -- "keyboard $main" 
-}
-
-
-demo_alive() { e2e_is_running "$demo_pid" || { e2e_wait_exit "$demo_pid" 1; e2e_fail "the demo ended with code $E2E_STATUS"; }; }
-
 main_window_focused() {
   demo_alive
   wayland_state | grep -q -x -E -- "keyboard $TITLE_START.*$TITLE_END"

@@ -120,7 +120,7 @@ depends_on() {
   local deb=$1 depends names pkg
   shift
   depends=$(dpkg-deb -f "$deb" Depends)
-  names=$(tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }')
+  names=$(tr ',|' '\n' <<<"$depends" | awk '{ print $1 }')
   for pkg in "$@"; do
     grep -qxF "$pkg" <<<"$names" || e2e_fail "${deb##*/} does not depend on $pkg (Depends: $depends)"
   done
@@ -212,10 +212,11 @@ check_window() {
 # CMake package, and with the pkg-config file.
 check_consumer() {
   local consumer="$SOURCE_DIR/tests/consumer" pc_dir="$root/usr/lib/$multiarch/pkgconfig" flags
-  cmake -S "$consumer" -B "$WORK_DIR/consumer-cmake" -DCMAKE_PREFIX_PATH="$root/usr" \
-    >"$E2E_TMP/consumer-cmake.log" 2>&1 &&
-    cmake --build "$WORK_DIR/consumer-cmake" >>"$E2E_TMP/consumer-cmake.log" 2>&1 ||
+  if ! cmake -S "$consumer" -B "$WORK_DIR/consumer-cmake" -DCMAKE_PREFIX_PATH="$root/usr" \
+    >"$E2E_TMP/consumer-cmake.log" 2>&1 ||
+    ! cmake --build "$WORK_DIR/consumer-cmake" >>"$E2E_TMP/consumer-cmake.log" 2>&1; then
     e2e_fail "the consumer does not build with the packaged CMake package"
+  fi
   SDL_VIDEODRIVER=offscreen "$WORK_DIR/consumer-cmake/consumer" >&2 ||
     e2e_fail "the consumer built with the CMake package fails"
   flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs ostrel) ||
