@@ -9,11 +9,7 @@ require(BUILD_DIR DOXYFILE DOXYGEN INCLUDEDIR HEADERS GUIDE WORK_DIR)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
-                RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "installing ${BUILD_DIR} failed (${rc})")
-endif()
+install_to(${BUILD_DIR} ${prefix})
 
 file(GLOB installed RELATIVE ${prefix}/${INCLUDEDIR} ${prefix}/${INCLUDEDIR}/*.h)
 set(documented "")
