@@ -657,3 +657,65 @@ e2e_content_centre() {
 # Reads numbers from 0 to 1 (as ImageMagick prints them) and prints them in
 # millionths, rounded, on one line.
 e2e_to_ppm() { awk '{ for (i = 1; i <= NF; i++) printf "%s%.0f", (i > 1 ? " " : ""), $i * 1000000; print "" }'; }
+
+# ---- Wayland: weston's X11 backend inside the test's Xvfb ----------------------
+
+# e2e_start_weston WIDTH HEIGHT SECONDS: starts weston with an output of
+# WIDTH x HEIGHT as an X window inside the running Xvfb (so that xdotool's
+# input reaches it and weston passes it on), with a runtime directory of
+# the test's own, and waits up to SECONDS for its socket and window. Sets
+# WESTON_SOCKET (for WAYLAND_DISPLAY), WESTON_PID, WESTON_WINDOW (its X
+# window) and WESTON_X, WESTON_Y (where that window is on the X screen).
+e2e_start_weston() {
+  export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  WESTON_SOCKET=ostrel-e2e
+  e2e_start_program weston weston --backend=x11-backend.so --socket="$WESTON_SOCKET" --no-config \
+    --idle-time=0 --use-pixman --width="$1" --height="$2"
+  WESTON_PID=$E2E_PID
+  e2e_wait_until "$3" "weston to start" e2e_weston_ready
+  read -r WESTON_X WESTON_Y _ _ <<<"$(e2e_client_geometry "$WESTON_WINDOW")"
+  e2e_log "weston runs on $DISPLAY, socket $WESTON_SOCKET, X window $WESTON_WINDOW at $WESTON_X,$WESTON_Y"
+}
+
+# True once weston's socket and output window exist; fails when it died.
+# The window is a child of the root (xdotool cannot read its UTF-8 name).
+e2e_weston_ready() {
+  e2e_is_running "$WESTON_PID" || e2e_fail "weston exited at start-up"
+  [[ -S $XDG_RUNTIME_DIR/$WESTON_SOCKET ]] || return 1
+  WESTON_WINDOW=$(xwininfo -root -children 2>/dev/null | awk '/"Weston Compositor/ { print $1; exit }') || true
+  [[ -n $WESTON_WINDOW ]]
+}
+
+# e2e_wayland_state LOG: prints what a client's protocol log
+# (WAYLAND_DEBUG=client) says now, one fact a line:
+#   toplevel TITLE      for each toplevel that exists
+#   keyboard TITLE      the toplevel whose surface has the keyboard
+#   pointer TITLE       the toplevel whose surface has the pointer
+# Object ids are reused once destroyed, so the log is read in order.
+e2e_wayland_state() {
+  awk '
+    function id(s) { sub(/^[^@]*@/, "", s); sub(/[^0-9].*$/, "", s); return s }
+    # The arguments of a request or event line, split at ", ".
+    function args(line,   a) { a = line; sub(/^[^(]*\(/, "", a); sub(/\)[^)]*$/, "", a); return a }
+    / -> xdg_wm_base@[0-9]+\.get_xdg_surface\(/ {
+      split(args($0), a, ", "); xdgsurf[id(a[1])] = id(a[2]); next }
+    / -> xdg_surface@[0-9]+\.get_toplevel\(/ {
+      split(args($0), a, ", "); t = id(a[1]); s = $0; sub(/^.*-> /, "", s)
+      surf[t] = xdgsurf[id(s)]; live[t] = 1; title[t] = ""; next }
+    / -> xdg_toplevel@[0-9]+\.set_title\(/ {
+      s = $0; sub(/^.*-> /, "", s); t = id(s); v = args($0); sub(/^"/, "", v); sub(/"$/, "", v)
+      title[t] = v; next }
+    / -> xdg_toplevel@[0-9]+\.destroy\(/ { s = $0; sub(/^.*-> /, "", s); live[id(s)] = 0; next }
+    / wl_keyboard@[0-9]+\.enter\(/ { split(args($0), a, ", "); keyboard = id(a[2]); next }
+    / wl_keyboard@[0-9]+\.leave\(/ { keyboard = ""; next }
+    / wl_pointer@[0-9]+\.enter\(/ { split(args($0), a, ", "); pointer = id(a[2]); next }
+    / wl_pointer@[0-9]+\.leave\(/ { pointer = ""; next }
+    END {
+      for (t in live) if (live[t]) {
+        print "toplevel " title[t]
+        if (surf[t] == keyboard) print "keyboard " title[t]
+        if (surf[t] == pointer) print "pointer " title[t]
+      }
+    }' "$1"
+}

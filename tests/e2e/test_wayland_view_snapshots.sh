@@ -46,29 +46,8 @@ e2e_wait_exit "$E2E_PID" "$EXIT_SECONDS"
 e2e_require_tools weston xdotool xwininfo wl-copy wl-paste import compare
 e2e_start_xvfb
 
-# A runtime directory of our own for weston's socket.
-export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-readonly SOCKET=ostrel-e2e
-e2e_start_program weston weston --backend=x11-backend.so --socket="$SOCKET" --no-config --idle-time=0 \
-  --use-pixman --width="$OUTPUT_WIDTH" --height="$OUTPUT_HEIGHT"
-weston_pid=$E2E_PID
-
-weston_ready() {
-  e2e_is_running "$weston_pid" || e2e_fail "weston exited at start-up"
-  [[ -S $XDG_RUNTIME_DIR/$SOCKET ]] && find_weston_window
-}
-
-# find_weston_window: sets weston_window to weston's output window, a child
-# of the root (xdotool cannot read its UTF-8 name).
-find_weston_window() {
-  weston_window=$(xwininfo -root -children 2>/dev/null |
-    awk '/"Weston Compositor/ { print $1; exit }') || true
-  [[ -n $weston_window ]]
-}
-e2e_wait_until "$START_SECONDS" "weston to start" weston_ready
-read -r weston_x weston_y _ _ <<<"$(e2e_client_geometry "$weston_window")"
-e2e_log "weston runs on $DISPLAY, socket $SOCKET, X window $weston_window at $weston_x,$weston_y"
+e2e_start_weston "$OUTPUT_WIDTH" "$OUTPUT_HEIGHT" "$START_SECONDS"
+readonly SOCKET=$WESTON_SOCKET weston_window=$WESTON_WINDOW weston_x=$WESTON_X weston_y=$WESTON_Y
 
 # The demo: Wayland only, a HOME of the test's own, the protocol log.
 e2e_start_program demo env -u DISPLAY -u SDL_VIDEODRIVER -u XDG_CONFIG_HOME WAYLAND_DISPLAY="$SOCKET" \
@@ -76,37 +55,8 @@ e2e_start_program demo env -u DISPLAY -u SDL_VIDEODRIVER -u XDG_CONFIG_HOME WAYL
 demo_pid=$E2E_PID
 readonly PROTOCOL_LOG=$E2E_TMP/demo.stderr.log
 
-# wayland_state: prints what the protocol log says now, one fact a line:
-#   toplevel TITLE      for each toplevel that exists
-#   keyboard TITLE      the toplevel whose surface has the keyboard
-#   pointer TITLE       the toplevel whose surface has the pointer
-# Object ids are reused once destroyed, so the log is read in order.
-wayland_state() {
-  awk '
-    function id(s) { sub(/^[^@]*@/, "", s); sub(/[^0-9].*$/, "", s); return s }
-    # The arguments of a request or event line, split at ", ".
-    function args(line,   a) { a = line; sub(/^[^(]*\(/, "", a); sub(/\)[^)]*$/, "", a); return a }
-    / -> xdg_wm_base@[0-9]+\.get_xdg_surface\(/ {
-      split(args($0), a, ", "); xdgsurf[id(a[1])] = id(a[2]); next }
-    / -> xdg_surface@[0-9]+\.get_toplevel\(/ {
-      split(args($0), a, ", "); t = id(a[1]); s = $0; sub(/^.*-> /, "", s)
-      surf[t] = xdgsurf[id(s)]; live[t] = 1; title[t] = ""; next }
-    / -> xdg_toplevel@[0-9]+\.set_title\(/ {
-      s = $0; sub(/^.*-> /, "", s); t = id(s); v = args($0); sub(/^"/, "", v); sub(/"$/, "", v)
-      title[t] = v; next }
-    / -> xdg_toplevel@[0-9]+\.destroy\(/ { s = $0; sub(/^.*-> /, "", s); live[id(s)] = 0; next }
-    / wl_keyboard@[0-9]+\.enter\(/ { split(args($0), a, ", "); keyboard = id(a[2]); next }
-    / wl_keyboard@[0-9]+\.leave\(/ { keyboard = ""; next }
-    / wl_pointer@[0-9]+\.enter\(/ { split(args($0), a, ", "); pointer = id(a[2]); next }
-    / wl_pointer@[0-9]+\.leave\(/ { pointer = ""; next }
-    END {
-      for (t in live) if (live[t]) {
-        print "toplevel " title[t]
-        if (surf[t] == keyboard) print "keyboard " title[t]
-        if (surf[t] == pointer) print "pointer " title[t]
-      }
-    }' "$PROTOCOL_LOG"
-}
+# What the protocol log says now (e2e_wayland_state).
+wayland_state() { e2e_wayland_state "$PROTOCOL_LOG"; }
 
 
 
