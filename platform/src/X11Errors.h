@@ -26,4 +26,10 @@ int DroppedX11Errors();
 // maximising. False where the window is not an X11 one.
 bool MarkAsDialog(SDL_Window* window);
 
+// Moves an X11 window to x, y (its frame's top-left corner, as SDL counts a
+// move) and sizes its client area to width x height in one request, without
+// waiting for the window manager (X11Place.cpp). False where the window is
+// not an X11 one.
+bool MoveResizeX11Window(SDL_Window* window, int x, int y, int width, int height);
+
 }  // namespace backend
