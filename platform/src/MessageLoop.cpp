@@ -259,20 +259,13 @@ void PumpOnce(bool block, const std::function<bool()>& stop) {
   afterEach();
   if (Stopped(stop)) return;
 
-  bool look = true;
   if (Queue().Empty()) {
     const int timeout = block ? NextTimerTimeout() : 0;
     SDL_Event first;
     const bool got = timeout < 0 ? SDL_WaitEvent(&first) != 0 : SDL_WaitEventTimeout(&first, timeout) != 0;
     if (got) Queue().Append(&first, 1);
-    // SDL has just pumped the display's connection: a wait that ended
-    // without an event (ran out, or a poll that found none) leaves nothing
-    // to take, and pumping again at once would only cost the system calls,
-    // on every timer tick while nothing else happens (a minimised spin).
-    // Whatever comes now is taken in the next round.
-    look = got;
   }
-  if (look) TakeFromSdl();
+  TakeFromSdl();
 
   SDL_Event event;
   while (Queue().Take(event)) {
