@@ -26,6 +26,7 @@ HWND CreateFormWindow(TForm* form, const TFormResource& resource, int width, int
   SDL_Window* window = SDL_CreateWindow(form->Caption().c_str(), resource.Left, resource.Top,
                                         std::max(1, width), std::max(1, height), flags);
   if (!window) throw EPlatformUnavailable(std::string("cannot create an OpenGL window: ") + SDL_GetError());
+  NoteX11Connection(window);
   auto* handle = new HWND__;
   handle->Window = window;
   handle->Form = form;
