@@ -7,8 +7,9 @@
 // signal) hands the wait back to SDL, which then reads what came. SDL's
 // own wake-up (an event pushed from another thread) is a message to one of
 // its windows on the same connection, so it ends this wait too. A signal
-// SDL turns into a quit request is seen only by SDL's pump: at least every
-// kSdlWaitMs the wait is SDL's own, so a quit by signal is never held back
+// SDL turns into a quit request, and what SDL's pump does on a clock of its
+// own (a focus change it settles late), are seen only by SDL's pump: at
+// least every kSdlWaitMs the wait is SDL's own, so neither is held back
 // longer than that while a timer keeps ticking. The functions come from
 // the Xlib SDL loaded (RTLD_NOLOAD).
 #include <X11/Xlib.h>
