@@ -127,6 +127,7 @@ void TApplication::Finalize() {
   FFinalizing = true;
   DestroyForms();
   backend::EndMessageLoop();
+  backend::ForgetX11Connection();
   if (FInitialized) SDL_Quit();
   backend::ForgetSpareBoxWindows();
   FInitialized = false;

@@ -25,6 +25,7 @@
 #include "MessageBoxWindow.h"
 #include "TestClock.h"
 #include "TimerSchedule.h"
+#include "X11Errors.h"
 
 namespace {
 
@@ -260,7 +261,16 @@ void PumpOnce(bool block, const std::function<bool()>& stop) {
   if (Stopped(stop)) return;
 
   if (Queue().Empty()) {
-    const int timeout = block ? NextTimerTimeout() : 0;
+    int timeout = block ? NextTimerTimeout() : 0;
+    // On X11 the wait for a timer's tick polls the display's connection
+    // itself (X11Wait.cpp): a tick with nothing come costs no pump.
+    if (const int waited = timeout > 0 ? WaitForX11Input(timeout) : -1; waited == 0) {
+      FireDueTimers();
+      afterEach();
+      return;
+    } else if (waited > 0) {
+      timeout = NextTimerTimeout();
+    }
     SDL_Event first;
     const bool got = timeout < 0 ? SDL_WaitEvent(&first) != 0 : SDL_WaitEventTimeout(&first, timeout) != 0;
     if (got) Queue().Append(&first, 1);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Backend.h"
+#include "X11Errors.h"
 
 using winapi::BOOL;
 
@@ -25,6 +26,7 @@ HWND CreateFormWindow(TForm* form, const TFormResource& resource, int width, int
   SDL_Window* window = SDL_CreateWindow(form->Caption().c_str(), resource.Left, resource.Top, std::max(1, width),
                                         std::max(1, height), flags);
   if (!window) throw EPlatformUnavailable(std::string("cannot create an OpenGL window: ") + SDL_GetError());
+  NoteX11Connection(window);
   auto* handle = new HWND__;
   handle->Window = window;
   handle->Form = form;
@@ -48,8 +50,16 @@ void PlaceFrame(HWND window) {
   if ((top | left | bottom | right) == 0) return;
   window->FramePlaced = true;
   const TFormResource& r = window->Form->Resource();
-  if (!window->ClientSizeSet)
-    SDL_SetWindowSize(window->Window, std::max(1, r.Width - left - right), std::max(1, r.Height - top - bottom));
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window->Window, &width, &height);
+  if (!window->ClientSizeSet) {
+    width = std::max(1, r.Width - left - right);
+    height = std::max(1, r.Height - top - bottom);
+  }
+  // SDL moves a window by its frame's corner: the position it is given
+  // less the frame's left and top.
+  if (MoveResizeX11Window(window->Window, r.Left, r.Top, width, height)) return;
+  if (!window->ClientSizeSet) SDL_SetWindowSize(window->Window, width, height);
   SDL_SetWindowPosition(window->Window, r.Left + left, r.Top + top);
 }
 

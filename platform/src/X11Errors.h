@@ -26,4 +26,21 @@ int DroppedX11Errors();
 // maximising. False where the window is not an X11 one.
 bool MarkAsDialog(SDL_Window* window);
 
+// Moves an X11 window to x, y (its frame's top-left corner, as SDL counts a
+// move) and sizes its client area to width x height in one request, without
+// waiting for the window manager (X11Place.cpp). False where the window is
+// not an X11 one.
+bool MoveResizeX11Window(SDL_Window* window, int x, int y, int width, int height);
+
+// The X connection of SDL's windows, for the message loop's wait
+// (X11Wait.cpp): noted from the first X11 window, forgotten when SDL stops.
+void NoteX11Connection(SDL_Window* window);
+void ForgetX11Connection();
+
+// Waits up to timeoutMs for anything to take: 0 when the time ran out with
+// nothing queued in SDL or on the connection, 1 when something came (or a
+// signal), -1 where the wait is to be SDL's: no X connection to wait on,
+// no time, or SDL's turn to look for signals (every 50 ms).
+int WaitForX11Input(int timeoutMs);
+
 }  // namespace backend
