@@ -145,8 +145,8 @@ struct TViewerState {
   std::string Action;       // the call running now
   std::string DestroyedBy;  // the call under which the viewer was destroyed
   bool Destroyed = false;
-  std::uint32_t Buttons = 0;  // the SDL masks of the buttons held
-  int X = 0, Y = 0;           // where the pointer was last
+  unsigned Buttons = 0;  // the buttons held (backend::PointerButtonBit)
+  int X = 0, Y = 0;      // where the pointer was last
 };
 
 // The viewer class T as the host makes it: its client size set before its
@@ -291,15 +291,15 @@ class TTestViewer {
       : FState(std::move(State)), FHost(Host) {}
 
   // Passed when there is a viewer; marks the call running for a later
-  // message. Returns the window's SDL id in WindowId.
-  TTestResult Begin(const char* Action, std::uint32_t& WindowId);
+  // message.
+  TTestResult Begin(const std::string& Action);
   // After the events are handled. A viewer that went under its own input
   // (Escape, Release) did what it was asked: the call passes, the next one
   // says it is gone.
   TTestResult End();
-  // Pushes one SDL_Event.
-  TTestResult Push(const void* Event);
-  TTestResult Button(int X, int Y, TMouseButton Button, bool Down, std::uint32_t WindowId);
+  // A failure of the call running, when the platform refused its input.
+  TTestResult Pushed(const std::string& Refused) const;
+  TTestResult Button(int X, int Y, TMouseButton Button, bool Down);
 
   std::shared_ptr<ostrel_testing_detail::TViewerState> FState;
   TViewerHost* FHost = nullptr;

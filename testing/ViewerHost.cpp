@@ -1,8 +1,7 @@
 // The host and the viewer handles: the application on the offscreen driver,
 // the test clock behind the platform's clock seam, recorded boxes, and input
-// as SDL events for a viewer's window, pumped through the platform's loop.
-#include <SDL.h>
-
+// pushed for a viewer's window as the window system sends it (DriveSeam.h),
+// pumped through the platform's loop.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Backend.h"
-#include "KeyEvents.h"
+#include "DriveSeam.h"
 #include "MessageBoxSeam.h"
 #include "OstrelTesting.h"
 #include "TestClock.h"
@@ -45,20 +43,19 @@ constexpr int kSettleRounds = 64;
 void Settle() {
   for (int round = 0; round < kSettleRounds; ++round) {
     Application->ProcessMessages();
-    SDL_PumpEvents();
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return;
+    if (!backend::EventsPending()) return;
   }
 }
 
 std::string Quoted(const std::string& name) { return "the viewer \"" + name + "\""; }
 
-Uint8 SdlButton(TMouseButton button) {
+backend::TPointerButton PointerButton(TMouseButton button) {
   switch (button) {
-    case TMouseButton::Middle: return SDL_BUTTON_MIDDLE;
-    case TMouseButton::Right: return SDL_BUTTON_RIGHT;
+    case TMouseButton::Middle: return backend::TPointerButton::Middle;
+    case TMouseButton::Right: return backend::TPointerButton::Right;
     case TMouseButton::Left: break;
   }
-  return SDL_BUTTON_LEFT;
+  return backend::TPointerButton::Left;
 }
 
 const char* ButtonName(TMouseButton button) {
@@ -68,30 +65,6 @@ const char* ButtonName(TMouseButton button) {
     case TMouseButton::Left: break;
   }
   return "left";
-}
-
-// Client pixels to the window units SDL's events carry (they differ on a
-// high-density display).
-SDL_Point ToWindowUnits(SDL_Window* window, int x, int y) {
-  int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
-  SDL_GetWindowSize(window, &windowWidth, &windowHeight);
-  SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
-  if (drawableWidth > 0 && windowWidth > 0 && drawableWidth != windowWidth)
-    x = static_cast<int>(static_cast<long long>(x) * windowWidth / drawableWidth);
-  if (drawableHeight > 0 && windowHeight > 0 && drawableHeight != windowHeight)
-    y = static_cast<int>(static_cast<long long>(y) * windowHeight / drawableHeight);
-  return {x, y};
-}
-
-SDL_Event KeyEvent(Uint32 window, Uint32 type, const TSdlKey& key, Uint16 mods) {
-  SDL_Event e{};
-  e.key.type = type;
-  e.key.windowID = window;
-  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = key.Scancode;
-  e.key.keysym.sym = key.Keycode;
-  e.key.keysym.mod = mods;
-  return e;
 }
 
 }  // namespace
@@ -125,9 +98,9 @@ TViewerHost::TViewerHost() {
   if (Requested("OSTREL_TEST_DISPLAY")) {
     static bool said = false;  // once a process
     if (!said) {
-      const char* driver = SDL_GetCurrentVideoDriver();
+      const std::string driver = backend::VideoDriverName();
       std::fprintf(stderr, "ostrel-testing: OSTREL_TEST_DISPLAY=1: viewers on the %s display, boxes shown\n",
-                   driver ? driver : "(no)");
+                   driver.empty() ? "(no)" : driver.c_str());
       said = true;
     }
   }
@@ -223,11 +196,10 @@ TTestResult TTestViewer::Check() const {
   return TTestResult::Pass();
 }
 
-TTestResult TTestViewer::Begin(const char* Action, std::uint32_t& WindowId) {
+TTestResult TTestViewer::Begin(const std::string& Action) {
   TTestResult status = Check();
-  if (!status) return TTestResult::Fail(std::string(Action) + ": " + status.Message);
+  if (!status) return TTestResult::Fail(Action + ": " + status.Message);
   FState->Action = Action;
-  WindowId = SDL_GetWindowID(FState->Form->Handle()->Window);
   return status;
 }
 
@@ -238,66 +210,42 @@ TTestResult TTestViewer::End() {
   return TTestResult::Pass();
 }
 
-TTestResult TTestViewer::Push(const void* Event) {
-  SDL_Event e = *static_cast<const SDL_Event*>(Event);
-  if (SDL_PushEvent(&e) != 1) return TTestResult::Fail(FState->Action + ": SDL refused the event: " + SDL_GetError());
-  return TTestResult::Pass();
+TTestResult TTestViewer::Pushed(const std::string& Refused) const {
+  if (Refused.empty()) return TTestResult::Pass();
+  return TTestResult::Fail(FState->Action + ": " + Refused);
 }
 
-TTestResult TTestViewer::Button(int X, int Y, TMouseButton Which, bool Down, std::uint32_t WindowId) {
-  const SDL_Point at = ToWindowUnits(FState->Form->Handle()->Window, X, Y);
-  const Uint8 button = SdlButton(Which);
-  SDL_Event e{};
-  e.button.type = Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.windowID = WindowId;
-  e.button.button = button;
-  e.button.state = Down ? SDL_PRESSED : SDL_RELEASED;
-  e.button.clicks = 1;
-  e.button.x = at.x;
-  e.button.y = at.y;
+TTestResult TTestViewer::Button(int X, int Y, TMouseButton Which, bool Down) {
+  const backend::TPointerButton button = PointerButton(Which);
   if (Down)
-    FState->Buttons |= SDL_BUTTON(button);
+    FState->Buttons |= backend::PointerButtonBit(button);
   else
-    FState->Buttons &= ~SDL_BUTTON(button);
+    FState->Buttons &= ~backend::PointerButtonBit(button);
   FState->X = X;
   FState->Y = Y;
-  TTestResult pushed = Push(&e);
+  TTestResult pushed = Pushed(backend::PushButton(FState->Form->Handle(), button, Down, X, Y));
   if (pushed) Settle();
   return pushed;
 }
 
 TTestResult TTestViewer::ButtonDown(int X, int Y, TMouseButton Which) {
-  std::uint32_t window = 0;
-  const std::string action = std::string("ButtonDown(") + ButtonName(Which) + ")";
-  if (TTestResult r = Begin(action.c_str(), window); !r) return r;
-  if (TTestResult r = Button(X, Y, Which, true, window); !r) return r;
+  if (TTestResult r = Begin(std::string("ButtonDown(") + ButtonName(Which) + ")"); !r) return r;
+  if (TTestResult r = Button(X, Y, Which, true); !r) return r;
   return End();
 }
 
 TTestResult TTestViewer::ButtonUp(int X, int Y, TMouseButton Which) {
-  std::uint32_t window = 0;
-  const std::string action = std::string("ButtonUp(") + ButtonName(Which) + ")";
-  if (TTestResult r = Begin(action.c_str(), window); !r) return r;
-  if (TTestResult r = Button(X, Y, Which, false, window); !r) return r;
+  if (TTestResult r = Begin(std::string("ButtonUp(") + ButtonName(Which) + ")"); !r) return r;
+  if (TTestResult r = Button(X, Y, Which, false); !r) return r;
   return End();
 }
 
 TTestResult TTestViewer::MoveTo(int X, int Y) {
-  std::uint32_t window = 0;
-  if (TTestResult r = Begin("MoveTo", window); !r) return r;
-  const SDL_Point at = ToWindowUnits(FState->Form->Handle()->Window, X, Y);
-  const SDL_Point from = ToWindowUnits(FState->Form->Handle()->Window, FState->X, FState->Y);
-  SDL_Event e{};
-  e.motion.type = SDL_MOUSEMOTION;
-  e.motion.windowID = window;
-  e.motion.state = FState->Buttons;
-  e.motion.x = at.x;
-  e.motion.y = at.y;
-  e.motion.xrel = at.x - from.x;
-  e.motion.yrel = at.y - from.y;
+  if (TTestResult r = Begin("MoveTo"); !r) return r;
+  const std::string refused = backend::PushMotion(FState->Form->Handle(), FState->Buttons, X, Y, FState->X, FState->Y);
   FState->X = X;
   FState->Y = Y;
-  if (TTestResult r = Push(&e); !r) return r;
+  if (TTestResult r = Pushed(refused); !r) return r;
   Settle();
   return End();
 }
@@ -321,21 +269,8 @@ TTestResult TTestViewer::Drag(int X0, int Y0, int X1, int Y1, int Steps, TMouseB
 }
 
 TTestResult TTestViewer::Wheel(int X, int Y, int Notches) {
-  std::uint32_t window = 0;
-  if (TTestResult r = Begin("Wheel", window); !r) return r;
-  const SDL_Point at = ToWindowUnits(FState->Form->Handle()->Window, X, Y);
-  // One event a notch, as a wheel with clicks sends them.
-  for (int i = 0; i < std::abs(Notches); ++i) {
-    SDL_Event e{};
-    e.wheel.type = SDL_MOUSEWHEEL;
-    e.wheel.windowID = window;
-    e.wheel.y = Notches > 0 ? 1 : -1;
-    e.wheel.preciseY = static_cast<float>(e.wheel.y);
-    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    e.wheel.mouseX = at.x;
-    e.wheel.mouseY = at.y;
-    if (TTestResult r = Push(&e); !r) return r;
-  }
+  if (TTestResult r = Begin("Wheel"); !r) return r;
+  if (TTestResult r = Pushed(backend::PushWheel(FState->Form->Handle(), X, Y, Notches)); !r) return r;
   FState->X = X;
   FState->Y = Y;
   Settle();
@@ -343,57 +278,17 @@ TTestResult TTestViewer::Wheel(int X, int Y, int Notches) {
 }
 
 TTestResult TTestViewer::Key(WORD VirtualKey, TShiftState Shift) {
-  std::uint32_t window = 0;
   const std::string action = "Key(" + std::to_string(VirtualKey) + ")";
-  if (TTestResult r = Begin(action.c_str(), window); !r) return r;
-  TSdlKey key;
-  if (!SdlKeyFor(VirtualKey, key))
+  if (TTestResult r = Begin(action); !r) return r;
+  if (!backend::HasKeyFor(VirtualKey))
     return TTestResult::Fail(action + ": no key of a US keyboard gives virtual-key code " + std::to_string(VirtualKey));
-  struct TModifier {
-    TShiftStateItem Item;
-    WORD VirtualKey;
-    Uint16 Mod;
-  };
-  const TModifier modifiers[] = {{TShiftStateItem::ssShift, VK_SHIFT, KMOD_LSHIFT},
-                                 {TShiftStateItem::ssCtrl, VK_CONTROL, KMOD_LCTRL},
-                                 {TShiftStateItem::ssAlt, VK_MENU, KMOD_LALT}};
-  // The modifiers go down first, each event carrying the state after it
-  // (SDL counts a modifier key as held in its own down event), and come up
-  // after the key, in reverse.
-  Uint16 mods = KMOD_NONE;
-  std::vector<SDL_Event> events;
-  std::vector<std::pair<TSdlKey, Uint16>> held;
-  for (const TModifier& m : modifiers) {
-    if (!Shift.Contains(m.Item)) continue;
-    TSdlKey modifier;
-    SdlKeyFor(m.VirtualKey, modifier);
-    mods = static_cast<Uint16>(mods | m.Mod);
-    events.push_back(KeyEvent(window, SDL_KEYDOWN, modifier, mods));
-    held.emplace_back(modifier, m.Mod);
-  }
-  events.push_back(KeyEvent(window, SDL_KEYDOWN, key, mods));
-  events.push_back(KeyEvent(window, SDL_KEYUP, key, mods));
-  for (auto it = held.rbegin(); it != held.rend(); ++it) {
-    mods = static_cast<Uint16>(mods & ~it->second);
-    events.push_back(KeyEvent(window, SDL_KEYUP, it->first, mods));
-  }
-  // Pointer messages under the key read the modifiers from SDL's state.
-  const SDL_Keymod before = SDL_GetModState();
-  for (const SDL_Event& e : events) {
-    if (TTestResult r = Push(&e); !r) return r;
-  }
-  Uint16 all = KMOD_NONE;
-  for (const auto& h : held) all = static_cast<Uint16>(all | h.second);
-  SDL_SetModState(static_cast<SDL_Keymod>(before | all));
-  Settle();
-  SDL_SetModState(before);
+  if (TTestResult r = Pushed(backend::PressKey(FState->Form->Handle(), VirtualKey, Shift, Settle)); !r) return r;
   return End();
 }
 
 TTestResult TTestViewer::Resize(int Width, int Height) {
-  std::uint32_t window = 0;
   const std::string action = "Resize(" + std::to_string(Width) + ", " + std::to_string(Height) + ")";
-  if (TTestResult r = Begin(action.c_str(), window); !r) return r;
+  if (TTestResult r = Begin(action); !r) return r;
   if (Width < 1 || Height < 1) return TTestResult::Fail(action + ": a client area has at least one pixel each way");
   FState->Form->SetClientSize(Width, Height);
   for (int round = 0; round < kSettleRounds && FState->Form; ++round) {
@@ -408,29 +303,21 @@ TTestResult TTestViewer::Resize(int Width, int Height) {
 }
 
 TTestResult TTestViewer::Close() {
-  std::uint32_t window = 0;
-  if (TTestResult r = Begin("Close", window); !r) return r;
-  SDL_Event e{};
-  e.window.type = SDL_WINDOWEVENT;
-  e.window.windowID = window;
-  e.window.event = SDL_WINDOWEVENT_CLOSE;
-  if (TTestResult r = Push(&e); !r) return r;
+  if (TTestResult r = Begin("Close"); !r) return r;
+  if (TTestResult r = Pushed(backend::PushClose(FState->Form->Handle())); !r) return r;
   Settle();
   return End();
 }
 
 TTestResult TTestViewer::Advance(unsigned Milliseconds) {
-  std::uint32_t window = 0;
-  const std::string action = "Advance(" + std::to_string(Milliseconds) + ")";
-  if (TTestResult r = Begin(action.c_str(), window); !r) return r;
+  if (TTestResult r = Begin("Advance(" + std::to_string(Milliseconds) + ")"); !r) return r;
   if (TTestResult r = FHost->Advance(Milliseconds); !r) return r;
   return End();
 }
 
 TFrameResult TTestViewer::Capture() {
-  std::uint32_t window = 0;
   TFrameResult frame;
-  if (TTestResult r = Begin("Capture", window); !r) {
+  if (TTestResult r = Begin("Capture"); !r) {
     frame.Result = r;
     return frame;
   }

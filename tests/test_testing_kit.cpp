@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "Backend.h"
-#include "KeyEvents.h"
 #include "KeyMap.h"
 #include "LoopSupport.h"
 #include "OstrelTesting.h"

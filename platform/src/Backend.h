@@ -9,8 +9,10 @@
 #include <functional>
 #include <vector>
 
+#include "DriveSeam.h"
 #include "EventTranslation.h"
 #include "Forms.h"
+#include "TestClock.h"
 #include "Wgl.h"
 
 class TTimer;
@@ -85,10 +87,6 @@ void RegisterTimer(TTimer* timer);
 void UnregisterTimer(TTimer* timer);
 // Fires every due timer once.
 void FireDueTimers();
-// The ms until the next timer deadline (0 when one is due), or -1 when no
-// timer is enabled.
-int NextTimerTimeout();
-
 // One round of the message loop: fires due timers; takes what SDL has
 // queued (waiting for it, but no longer than the next timer deadline, when
 // block is true and nothing is pending) into the collapsing queue
@@ -133,13 +131,6 @@ void DispatchDrop(HWND window, const char* path);
 // safely the window is only hidden and false is returned: the caller keeps
 // it (and may reuse it).
 bool DestroySdlWindow(SDL_Window* window);
-
-// Whether SDL runs on a driver with no display (offscreen, dummy): one that
-// tests ask for, on which no window or box is seen.
-bool HeadlessDriver();
-
-// Milliseconds since SDL started, or the clock a test set (TestClock.h).
-std::uint64_t Now();
 
 // The end of the loop (TApplication::Finalize): forgets the timers still
 // enabled and drops the events still queued.

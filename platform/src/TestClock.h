@@ -14,4 +14,11 @@ using TClock = std::uint64_t (*)();
 // returns the clock read before. Timers armed before keep their deadlines.
 TClock SetClock(TClock Clock);
 
+// The time the loop and its timers read now: the clock set, else SDL's.
+std::uint64_t Now();
+
+// The ms until the next timer deadline (0 when one is due), or -1 when no
+// timer is enabled.
+int NextTimerTimeout();
+
 }  // namespace backend
