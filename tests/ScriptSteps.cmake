@@ -17,11 +17,11 @@ function(run)
   endif()
 endfunction()
 
-# extract_blocks(DOCUMENT MARKER DESTINATION NAMES_VAR): writes every fenced
-# block that follows a "<!-- MARKER: NAME -->" line of DOCUMENT to
-# DESTINATION/NAME, verbatim, and sets NAMES_VAR to the names in their
-# order. A block without its closing fence, or a name given twice, ends
-# the script.
+# extract_blocks(DOCUMENT MARKER DESTINATION NAMES_VAR [REQUIRED...]):
+# writes every fenced block that follows a "<!-- MARKER: NAME -->" line of
+# DOCUMENT to DESTINATION/NAME, verbatim, and sets NAMES_VAR to the names in
+# their order. A block without its closing fence, a name given twice, or a
+# REQUIRED name with no block ends the script.
 function(extract_blocks document marker destination names_var)
   file(READ ${document} text)
   set(marker "<!-- ${marker}: ")
@@ -59,6 +59,12 @@ function(extract_blocks document marker destination names_var)
     file(WRITE ${destination}/${name} "${block}")
     list(APPEND names ${name})
   endwhile()
+  message(STATUS "${document}: ${marker} blocks: ${names}")
+  foreach(required ${ARGN})
+    if(NOT required IN_LIST names)
+      message(FATAL_ERROR "${document}: no block marked ${marker}: ${required}")
+    endif()
+  endforeach()
   set(${names_var} ${names} PARENT_SCOPE)
 endfunction()
 

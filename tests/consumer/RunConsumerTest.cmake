@@ -18,7 +18,7 @@ endfunction()
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 set(ENV{SDL_VIDEODRIVER} offscreen)
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+install_to(${BUILD_DIR} ${prefix})
 
 message(STATUS "find_package from the installed prefix")
 build_with_cmake(installed -DCMAKE_PREFIX_PATH=${prefix})

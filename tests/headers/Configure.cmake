@@ -6,5 +6,5 @@ require(BUILD_DIR SOURCE_DIR WORK_DIR HEADERS)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+install_to(${BUILD_DIR} ${prefix})
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -DCMAKE_PREFIX_PATH=${prefix} -DHEADERS=${HEADERS})

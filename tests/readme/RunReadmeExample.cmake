@@ -12,16 +12,10 @@ file(REMOVE_RECURSE ${WORK_DIR})
 set(source ${WORK_DIR}/src)
 file(MAKE_DIRECTORY ${source})
 
-extract_blocks(${README} readme-example ${source} files)
-message(STATUS "README example files: ${files}")
-foreach(required main.cpp CMakeLists.txt)
-  if(NOT required IN_LIST files)
-    message(FATAL_ERROR "the README has no example block marked ${required}")
-  endif()
-endforeach()
+extract_blocks(${README} readme-example ${source} files main.cpp CMakeLists.txt)
 
 set(prefix ${WORK_DIR}/prefix)
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+install_to(${BUILD_DIR} ${prefix})
 run(${CMAKE_COMMAND} -S ${source} -B ${WORK_DIR}/build -DCMAKE_PREFIX_PATH=${prefix}
     "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
