@@ -5,12 +5,9 @@
 // (title, border and window menu; no resize, minimise or maximise). The
 // functions come from the Xlib SDL loaded (RTLD_NOLOAD): the program has no
 // link-time dependency on it.
+#include "X11Runtime.h"
+// After Xlib.h, which it needs.
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <dlfcn.h>
-
-#include <SDL.h>
-#include <SDL_syswm.h>
 
 #include "X11Errors.h"
 
@@ -33,18 +30,13 @@ constexpr long kMwmDecorMenu = 1L << 4;
 namespace backend {
 
 bool MarkAsDialog(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (!xlib) return false;
-  auto internAtom = reinterpret_cast<TInternAtom>(dlsym(xlib, "XInternAtom"));
-  auto changeProperty = reinterpret_cast<TChangeProperty>(dlsym(xlib, "XChangeProperty"));
-  // The handle only counts a reference to a library that stays loaded.
-  dlclose(xlib);
+  TX11Window x11;
+  if (!X11WindowOf(window, x11)) return false;
+  const auto internAtom = XlibFunction<TInternAtom>("XInternAtom");
+  const auto changeProperty = XlibFunction<TChangeProperty>("XChangeProperty");
   if (!internAtom || !changeProperty) return false;
-  Display* display = info.info.x11.display;
-  const Window xwindow = info.info.x11.window;
+  Display* display = x11.Connection;
+  const Window xwindow = x11.Id;
 
   const Atom type = internAtom(display, "_NET_WM_WINDOW_TYPE", False);
   const Atom dialog = internAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);

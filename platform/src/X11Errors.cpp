@@ -15,12 +15,9 @@
 // program has no link-time dependency on it.
 #include "X11Errors.h"
 
-#include <X11/Xlib.h>
+#include "X11Runtime.h"
+// After Xlib.h, which it needs.
 #include <X11/Xproto.h>
-#include <dlfcn.h>
-
-#include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -71,10 +68,8 @@ void InstallX11ErrorFilter() {
 
 void NoteDestroyedWindow(SDL_Window* window) {
   if (!gInstalled || !window) return;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  DestroyedWindows().push_back(info.info.x11.window);
+  TX11Window x11;
+  if (X11WindowOf(window, x11)) DestroyedWindows().push_back(x11.Id);
 }
 
 int DroppedX11Errors() { return gDropped; }

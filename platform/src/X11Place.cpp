@@ -7,13 +7,8 @@
 // configure event, which the message loop turns into WM_SIZE as for any
 // other size change. The function comes from the Xlib SDL loaded
 // (RTLD_NOLOAD): the program has no link-time dependency on it.
-#include <X11/Xlib.h>
-#include <dlfcn.h>
-
-#include <SDL.h>
-#include <SDL_syswm.h>
-
 #include "X11Errors.h"
+#include "X11Runtime.h"
 
 namespace {
 
@@ -25,19 +20,13 @@ using TFlush = int (*)(Display*);
 namespace backend {
 
 bool MoveResizeX11Window(SDL_Window* window, int x, int y, int width, int height) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (!xlib) return false;
-  auto moveResize = reinterpret_cast<TMoveResizeWindow>(dlsym(xlib, "XMoveResizeWindow"));
-  auto flush = reinterpret_cast<TFlush>(dlsym(xlib, "XFlush"));
-  // The handle only counts a reference to a library that stays loaded.
-  dlclose(xlib);
+  TX11Window x11;
+  if (!X11WindowOf(window, x11)) return false;
+  const auto moveResize = XlibFunction<TMoveResizeWindow>("XMoveResizeWindow");
+  const auto flush = XlibFunction<TFlush>("XFlush");
   if (!moveResize || !flush) return false;
-  moveResize(info.info.x11.display, info.info.x11.window, x, y, static_cast<unsigned>(width),
-             static_cast<unsigned>(height));
-  flush(info.info.x11.display);
+  moveResize(x11.Connection, x11.Id, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  flush(x11.Connection);
   return true;
 }
 

@@ -12,16 +12,12 @@
 // least every kSdlWaitMs the wait is SDL's own, so neither is held back
 // longer than that while a timer keeps ticking. The functions come from
 // the Xlib SDL loaded (RTLD_NOLOAD).
-#include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <poll.h>
 
 #include <cstdint>
 
-#include <SDL.h>
-#include <SDL_syswm.h>
-
 #include "X11Errors.h"
+#include "X11Runtime.h"
 
 namespace {
 
@@ -44,18 +40,13 @@ namespace backend {
 
 void NoteX11Connection(SDL_Window* window) {
   if (gConnection.Connection) return;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (!xlib) return;
-  auto flush = reinterpret_cast<TFlush>(dlsym(xlib, "XFlush"));
-  auto eventsQueued = reinterpret_cast<TEventsQueued>(dlsym(xlib, "XEventsQueued"));
-  auto connectionNumber = reinterpret_cast<int (*)(Display*)>(dlsym(xlib, "XConnectionNumber"));
-  // The handle only counts a reference to a library that stays loaded.
-  dlclose(xlib);
+  TX11Window x11;
+  if (!X11WindowOf(window, x11)) return;
+  const auto flush = XlibFunction<TFlush>("XFlush");
+  const auto eventsQueued = XlibFunction<TEventsQueued>("XEventsQueued");
+  const auto connectionNumber = XlibFunction<int (*)(Display*)>("XConnectionNumber");
   if (!flush || !eventsQueued || !connectionNumber) return;
-  gConnection = {info.info.x11.display, connectionNumber(info.info.x11.display), flush, eventsQueued};
+  gConnection = {x11.Connection, connectionNumber(x11.Connection), flush, eventsQueued};
 }
 
 void ForgetX11Connection() { gConnection = {}; }
