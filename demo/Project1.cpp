@@ -8,7 +8,6 @@
 
 #include "Forms.h"
 #include "OstrelSnapshot.h"
-#include "PngFile.h"
 #include "ProgramInfo.h"
 #include "SysUtils.h"
 #include "Unit1.h"
@@ -60,17 +59,7 @@ struct TOptions {
 // The view of --view: a view's text, or the view a snapshot keeps.
 bool ParseView(const std::string& value, TOstrelView& view, std::string& reason) {
   if (value.rfind("ostrel-view/", 0) == 0) return TOstrelView::FromText(value, view, reason);
-  const TPngReadResult png = ReadPngFile(value);
-  if (!png.Ok()) {
-    reason = PngErrorText(png.Error, png.Detail);
-    return false;
-  }
-  const std::string* text = FindPngText(png, "ostrel-view");
-  if (!text) {
-    reason = "Plik nie zawiera widoku";
-    return false;
-  }
-  return TOstrelView::FromText(*text, view, reason);
+  return ReadSnapshotView(value, view, reason);
 }
 
 // WxH with whole numbers from 1 to kLargestSide.

@@ -31,7 +31,6 @@ constexpr std::uint8_t kIcon[kIconSize * kIconSize * 4] = {
 // How long a notice stays in the caption, in milliseconds.
 constexpr unsigned kNoticeTime = 3000;
 // The key of the text chunk that keeps a snapshot's view.
-constexpr const char* kViewChunk = "ostrel-view";
 
 constexpr const char* kAboutLine = "Formularz OpenGL: rzutowanie, oświetlenie, kamera myszy";
 
@@ -276,7 +275,8 @@ namespace {
 TPngWriteResult WriteSnapshot(const std::string& Path, const TOstrelImage& Image, const TOstrelView& View,
                               bool Replace) {
   if (Image.Empty()) return {TPngError::CannotWrite, "okno nie ma obrazu do zapisania"};
-  const std::vector<TPngText> texts = {{"Software", "Ostrel " OSTREL_FRAMEWORK_VERSION}, {kViewChunk, View.ToText()}};
+  const std::vector<TPngText> texts = {{"Software", "Ostrel " OSTREL_FRAMEWORK_VERSION},
+                                       {kSnapshotViewChunk, View.ToText()}};
   return WritePngFile(Path, Image, texts, Replace);
 }
 }  // namespace
@@ -341,20 +341,12 @@ void TOstrel::PasteView() {
 
 void TOstrel::DropFile(const std::string& Path) {
   if (Path.empty()) return;  // a drop with no file in it
-  const TPngReadResult png = ReadPngFile(Path);
-  if (!png.Ok()) {
-    ShowNotice(PngErrorText(png.Error, png.Detail) + ": " + Path);
-    return;
-  }
-  const std::string* text = FindPngText(png, kViewChunk);
   TOstrelView view;
   std::string reason;
-  if (!text)
-    ShowNotice("Plik nie zawiera widoku: " + Path);
-  else if (!TOstrelView::FromText(*text, view, reason))
-    ShowNotice(reason + ": " + Path);
-  else
+  if (ReadSnapshotView(Path, view, reason))
     ApplyView(view);
+  else
+    ShowNotice(reason + ": " + Path);
 }
 
 void TOstrel::ShowNotice(const std::string& Text) {

@@ -112,3 +112,17 @@ std::string PngErrorText(TPngError Error, const std::string& Detail) {
   }
   return "Nieznany błąd pliku PNG" + detail;
 }
+
+bool ReadSnapshotView(const std::string& Path, TOstrelView& View, std::string& Reason) {
+  const TPngReadResult png = ReadPngFile(Path);
+  if (!png.Ok()) {
+    Reason = PngErrorText(png.Error, png.Detail);
+    return false;
+  }
+  const std::string* text = FindPngText(png, kSnapshotViewChunk);
+  if (!text) {
+    Reason = "Plik nie zawiera widoku";
+    return false;
+  }
+  return TOstrelView::FromText(*text, View, Reason);
+}

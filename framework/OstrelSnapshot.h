@@ -7,7 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "Ostrel.h"
 #include "PngFile.h"
+
+// The text chunk of a snapshot that holds its view (TOstrelView::ToText).
+inline constexpr const char* kSnapshotViewChunk = "ostrel-view";
 
 // The pictures folder as `xdg-user-dir PICTURES` reports it, from the value
 // of $HOME and the text of user-dirs.dirs: the last XDG_PICTURES_DIR line's
@@ -27,3 +31,8 @@ std::string SnapshotFileName(std::string_view Program, const std::tm& Time, int 
 
 // Why a PNG file could not be read or written, for a caption or a box.
 std::string PngErrorText(TPngError Error, const std::string& Detail);
+
+// The view a snapshot file keeps. False when the file cannot be read as a
+// PNG, keeps no view, or keeps one that does not read; Reason then says
+// why, in the caption's words.
+bool ReadSnapshotView(const std::string& Path, TOstrelView& View, std::string& Reason);
