@@ -8,6 +8,7 @@
 #include "Backend.h"
 #include "Dialogs.h"
 #include "X11Errors.h"
+#include "X11GlPreload.h"
 
 namespace {
 
@@ -64,6 +65,12 @@ void TApplication::Initialize() {
   // complaints) before settling on its offscreen one.
   if (!IsSet("SDL_VIDEODRIVER") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"))
     throw EPlatformUnavailable(kNoDisplay);
+  // The GL driver loads on a helper thread while SDL starts; joined when
+  // this returns, however it returns. First of the Xlib calls.
+  backend::StartGlPreload();
+  const struct TPreloadJoin {
+    ~TPreloadJoin() { backend::FinishGlPreload(); }
+  } preloadJoin;
   // Before SDL starts, so that SDL's X error handler ends in it.
   backend::InstallX11ErrorFilter();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
