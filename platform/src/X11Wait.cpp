@@ -29,6 +29,10 @@ struct TConnection {
   int Socket = -1;
   TFlush Flush = nullptr;
   TEventsQueued EventsQueued = nullptr;
+  // The number the next request was to have at the last flush: while it
+  // still is, nothing has been queued since, and the wait flushes nothing
+  // (Xlib's flush reads the socket twice, found empty at every tick).
+  unsigned long FlushedUpTo = 0;
 } gConnection;
 
 constexpr std::uint64_t kSdlWaitMs = 50;
@@ -46,7 +50,7 @@ void NoteX11Connection(SDL_Window* window) {
   const auto eventsQueued = XlibFunction<TEventsQueued>("XEventsQueued");
   const auto connectionNumber = XlibFunction<int (*)(Display*)>("XConnectionNumber");
   if (!flush || !eventsQueued || !connectionNumber) return;
-  gConnection = {x11.Connection, connectionNumber(x11.Connection), flush, eventsQueued};
+  gConnection = {x11.Connection, connectionNumber(x11.Connection), flush, eventsQueued, 0};
 }
 
 void ForgetX11Connection() { gConnection = {}; }
@@ -59,7 +63,11 @@ int WaitForX11Input(int timeoutMs) {
     return -1;
   }
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return 1;
-  gConnection.Flush(gConnection.Connection);
+  // NextRequest reads the display's request counter: no call, no I/O.
+  if (const unsigned long next = NextRequest(gConnection.Connection); next != gConnection.FlushedUpTo) {
+    gConnection.Flush(gConnection.Connection);
+    gConnection.FlushedUpTo = next;
+  }
   // Events Xlib has read already are not on the socket any more.
   if (gConnection.EventsQueued(gConnection.Connection, QueuedAlready) > 0) return 1;
   pollfd socket{gConnection.Socket, POLLIN, 0};
