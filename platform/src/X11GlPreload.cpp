@@ -18,9 +18,11 @@
 #include "X11GlPreload.h"
 
 #include <GL/glx.h>
+#include <pthread.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "X11Runtime.h"
@@ -55,6 +57,8 @@ bool SdlWillLoadGlx() {
 }
 
 void LoadDriver(TOpenDisplay open, TCloseDisplay close, TFree free, TGetFBConfigs configs) {
+  // Named for debuggers and top.
+  pthread_setname_np(pthread_self(), "ostrel-gl-load");
   Display* connection = open(nullptr);
   if (!connection) return;
   // The first GLX request on a connection picks the server's vendor
@@ -83,7 +87,11 @@ void StartGlPreload() {
   if (!gGl) return;
   auto configs = reinterpret_cast<TGetFBConfigs>(dlsym(gGl, "glXGetFBConfigs"));
   if (!configs) return;
-  gHelper = std::thread(LoadDriver, open, close, free, configs);
+  try {
+    gHelper = std::thread(LoadDriver, open, close, free, configs);
+  } catch (const std::system_error&) {
+    // No thread to be had: SDL loads the driver itself.
+  }
 }
 
 void FinishGlPreload() {
