@@ -2,7 +2,7 @@
 # The demo under a window manager: its window appears with the program's
 # title and window class at the form's position and outer size, draws a scene on a dark blue
 # background that keeps moving by itself, and Escape ends the program with
-# exit code 0.
+# exit code 0. Its start-up leaves no thread of its own behind.
 #
 #   test_startup.sh PATH-TO-ostrel-demo
 source "$(dirname "${BASH_SOURCE[0]}")/e2e-lib.sh"
@@ -75,6 +75,15 @@ check_scene_moves() {
     e2e_fail "two screenshots 0.5 s apart are the same: the scene does not move"
 }
 
+# The thread that loads the GL driver while SDL starts has ended by the
+# time a window exists: only the driver's own threads may remain.
+check_loader_thread_gone() {
+  local names
+  names=$(cat /proc/"$demo_pid"/task/*/comm 2>/dev/null) || e2e_fail "cannot read the program's threads"
+  ! grep -qx 'ostrel-gl-load' <<<"$names" || e2e_fail "the GL loading thread is still running"
+  e2e_log "threads: $(wc -l <<<"$names")"
+}
+
 check_escape_quits() {
   e2e_key "$window" Escape
   e2e_wait_exit "$demo_pid" 15
@@ -92,5 +101,6 @@ check_class
 check_frame
 check_picture
 check_scene_moves
+check_loader_thread_gone
 check_escape_quits
 e2e_log "pass"
