@@ -335,8 +335,7 @@ class TOpenBox {
  public:
   explicit TOpenBox(TBoxWindow& box) : FBox(box) { OpenBoxes().push_back(&box); }
   ~TOpenBox() {
-    auto& boxes = OpenBoxes();
-    boxes.erase(std::remove(boxes.begin(), boxes.end(), &FBox), boxes.end());
+    std::erase(OpenBoxes(), &FBox);
     NoteBoxClosed();
   }
   TOpenBox(const TOpenBox&) = delete;

@@ -183,10 +183,7 @@ void RegisterTimer(TTimer* timer) {
   if (std::find(timers.begin(), timers.end(), timer) == timers.end()) timers.push_back(timer);
 }
 
-void UnregisterTimer(TTimer* timer) {
-  auto& timers = Timers();
-  timers.erase(std::remove(timers.begin(), timers.end(), timer), timers.end());
-}
+void UnregisterTimer(TTimer* timer) { std::erase(Timers(), timer); }
 
 void FireDueTimers() {
   // A handler may enable, disable or destroy timers: walk a snapshot and
@@ -313,10 +310,7 @@ void ReleaseForm(TForm* form) {
   if (std::find(released.begin(), released.end(), form) == released.end()) released.push_back(form);
 }
 
-void ForgetReleasedForm(TForm* form) {
-  auto& released = Released();
-  released.erase(std::remove(released.begin(), released.end(), form), released.end());
-}
+void ForgetReleasedForm(TForm* form) { std::erase(Released(), form); }
 
 void DestroyReleasedForms() {
   if (gHandlerDepth > 0) return;

@@ -2,6 +2,7 @@
 // quit request.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Backend.h"
 #include "X11Errors.h"
@@ -36,8 +37,7 @@ HWND CreateFormWindow(TForm* form, const TFormResource& resource, int width, int
 }
 
 void DestroyFormWindow(HWND window) {
-  auto& windows = Windows();
-  windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
+  std::erase(Windows(), window);
   // A window that cannot be destroyed safely stays hidden until exit.
   backend::DestroySdlWindow(window->Window);
   delete window;

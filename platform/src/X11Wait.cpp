@@ -50,7 +50,7 @@ void NoteX11Connection(SDL_Window* window) {
   const auto eventsQueued = XlibFunction<TEventsQueued>("XEventsQueued");
   const auto connectionNumber = XlibFunction<int (*)(Display*)>("XConnectionNumber");
   if (!flush || !eventsQueued || !connectionNumber) return;
-  gConnection = {x11.Connection, connectionNumber(x11.Connection), flush, eventsQueued, 0};
+  gConnection = {x11.Connection, connectionNumber(x11.Connection), flush, eventsQueued};
 }
 
 void ForgetX11Connection() { gConnection = {}; }
