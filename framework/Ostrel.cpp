@@ -30,7 +30,6 @@ constexpr std::uint8_t kIcon[kIconSize * kIconSize * 4] = {
 
 // How long a notice stays in the caption, in milliseconds.
 constexpr unsigned kNoticeTime = 3000;
-// The key of the text chunk that keeps a snapshot's view.
 
 constexpr const char* kAboutLine = "Formularz OpenGL: rzutowanie, oświetlenie, kamera myszy";
 
@@ -169,6 +168,13 @@ bool SetupPixelFormat(HDC DeviceContext) {
   return SetPixelFormat(DeviceContext, format, &pfd) == TRUE;
 }
 
+TFrustum ProjectionFrustum(const TOstrel& /*Form*/, int Width, int Height) {
+  // An empty client area (a minimised window) has no aspect ratio; it keeps
+  // that of a square so the matrix stays finite until the next real size.
+  const float aspect = Width > 0 && Height > 0 ? static_cast<float>(static_cast<double>(Height) / Width) : 1.0f;
+  return {-0.1, 0.1, -0.1 * aspect, 0.1 * aspect, 0.3, 100};
+}
+
 void SetupProjection(TOstrel& Form) {
   if (!Form.HasRenderingContext()) return;
   const int width = Form.ClientWidth();
@@ -176,10 +182,8 @@ void SetupProjection(TOstrel& Form) {
   glViewport(0, 0, width, height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  // An empty client area (a minimised window) has no aspect ratio; it keeps
-  // that of a square so the matrix stays finite until the next real size.
-  const float aspect = width > 0 && height > 0 ? static_cast<float>(static_cast<double>(height) / width) : 1.0f;
-  glFrustum(-0.1, 0.1, -0.1 * aspect, 0.1 * aspect, 0.3, 100);
+  const TFrustum f = ProjectionFrustum(Form, width, height);
+  glFrustum(f.Left, f.Right, f.Bottom, f.Top, f.Near, f.Far);
   glMatrixMode(GL_MODELVIEW);
   glEnable(GL_DEPTH_TEST);
   Form.SetupLighting();

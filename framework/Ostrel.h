@@ -344,14 +344,30 @@ class TOstrel : public TForm {
   TOstrelImage* FCapture = nullptr;  // set while CaptureFrame draws
 };
 
+/// The perspective projection's frustum, as glFrustum takes it.
+struct TFrustum {
+  double Left = 0;    ///< the near plane's left edge, in eye coordinates
+  double Right = 0;   ///< its right edge
+  double Bottom = 0;  ///< its bottom edge
+  double Top = 0;     ///< its top edge
+  double Near = 0;    ///< the near clip plane's distance from the eye
+  double Far = 0;     ///< the far clip plane's distance from the eye
+};
+/// The frustum SetupProjection sets for a client area: left and right
+/// -0.1 and 0.1, bottom and top -0.1 h/w and 0.1 h/w (a square's for an empty
+/// client area), near 0.3, far 100.
+/// \param Form the viewer
+/// \param Width the client area's width, in pixels
+/// \param Height its height
+/// \return the frustum
+TFrustum ProjectionFrustum(const TOstrel& Form, int Width, int Height);
 /// Chooses and sets the platform's pixel format (double-buffered RGBA,
 /// 32-bit colour, 16-bit depth) on a device context.
 /// \param DeviceContext the window's device context
 /// \return false when the format could not be chosen or set
 bool SetupPixelFormat(HDC DeviceContext);
 /// Sets the viewport to the client area, the projection to
-/// glFrustum(-0.1, 0.1, -0.1 h/w, 0.1 h/w, 0.3, 100) (a square's for an
-/// empty client area), the matrix mode to GL_MODELVIEW, enables the depth
+/// ProjectionFrustum for the client area, the matrix mode to GL_MODELVIEW, enables the depth
 /// test and calls SetupLighting. Does nothing without a rendering context.
 /// \param Form the viewer
 void SetupProjection(TOstrel& Form);
