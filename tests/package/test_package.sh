@@ -187,7 +187,8 @@ check_version() {
   local out
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$root/usr/bin/ostrel-demo" --version) ||
     e2e_fail "the packaged ostrel-demo --version failed"
-  [[ $out == "ostrel-demo $VERSION" ]] || e2e_fail "the packaged ostrel-demo --version printed '$out'"
+  [[ $out == "ostrel-demo $VERSION"$'\n'"Ostrel $VERSION" ]] ||
+    e2e_fail "the packaged ostrel-demo --version printed '$out'"
 }
 
 # The packaged program on a desktop: its window, with the class the desktop
