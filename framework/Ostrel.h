@@ -139,7 +139,8 @@ class TOstrel : public TForm {
   /// Turns texturing around DrawScene on or off, from the next frame on.
   /// \param Value true for on
   void SetTeksturowanie(bool Value) { FTeksturowanie = Value; }
-  /// Free rotation: a left drag released while moving spins on.
+  /// Free rotation: a released left drag spins on at the step of its last
+  /// move, even when the pointer rested before the release.
   /// \return whether it is on
   bool SwobodneObroty() const { return FSwobodneObroty; }
   /// Turns free rotation on or off for the next release; a spin running

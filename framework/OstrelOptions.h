@@ -17,11 +17,19 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Ostrel.h"
 
 /// What a viewer program says of itself, for --help and --version.
 struct TViewerProgram {
+  /// A program with no name yet.
+  TViewerProgram() = default;
+  /// A program with its name and version; the rest empty.
+  /// \param AName the program's name
+  /// \param AVersion its version
+  TViewerProgram(std::string AName, std::string AVersion) : Name(std::move(AName)), Version(std::move(AVersion)) {}
+
   std::string Name;     ///< the program's name, as the usage and the messages start with it
   std::string Version;  ///< the program's version; --version prints it after the name
   /// What the program shows, in a line or two (ending in a line break), for

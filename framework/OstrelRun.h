@@ -40,27 +40,33 @@
 /// \param Program the program's name, version and help texts
 /// \param MakeViewers makes the program's forms (with
 ///        Application->CreateForm; the first is the main form), the main
-///        one at Options.Size when it is given, and returns the viewer the
-///        options are for
+///        one at Options.Size when it is given (TViewerAtSize), and returns
+///        the viewer the options are for
 /// \return the exit status: 0, 1 for a failure, 2 for a refused command line
 int RunViewerProgram(int Argc, const char* const Argv[], const TViewerProgram& Program,
                      const std::function<TOstrel&(const TViewerOptions& Options)>& MakeViewers);
 
-namespace ostrel_run_detail {
-
-// The viewer class TViewer as RunViewer makes it: at the client size of
-// --size, set before its window exists.
+/// The viewer class TViewer made at the client size --size asks for: its
+/// size is set before its window exists, so the first frame has it. Made
+/// with Application->CreateForm(Reference, Options); RunViewer makes its
+/// viewer so, and a program that makes its forms itself (RunViewerProgram)
+/// makes its main one so.
+/// \tparam TViewer a viewer class with the constructor TViewer(TComponent* Owner)
 template <class TViewer>
-class TSizedViewer : public TViewer {
+class TViewerAtSize : public TViewer {
  public:
-  TSizedViewer(TComponent* Owner, const TViewerOptions& Options) : TViewer(Owner) {
+  /// Constructs the viewer and, when Options.Size is given, sets its
+  /// client size.
+  /// \param Owner the owner that destroys it
+  /// \param Options the options read
+  TViewerAtSize(TComponent* Owner, const TViewerOptions& Options) : TViewer(Owner) {
     if (Options.Size) this->SetClientSize(Options.Size->Width, Options.Size->Height);
   }
 };
 
+namespace ostrel_run_detail {
 // The file name of a program's path.
 std::string ProgramFileName(const char* Path);
-
 }  // namespace ostrel_run_detail
 
 /// The program a viewer class states: its static members ProgramName,
@@ -95,7 +101,7 @@ template <class TViewer>
 int RunViewer(int argc, char* argv[], const TViewerProgram& Program) {
   static_assert(std::is_base_of_v<TOstrel, TViewer>, "RunViewer runs viewers: classes derived from TOstrel");
   return RunViewerProgram(argc, argv, Program, [](const TViewerOptions& Options) -> TOstrel& {
-    ostrel_run_detail::TSizedViewer<TViewer>* viewer = nullptr;
+    TViewerAtSize<TViewer>* viewer = nullptr;
     Application->CreateForm(viewer, Options);
     return *viewer;
   });
