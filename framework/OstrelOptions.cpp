@@ -59,7 +59,7 @@ bool ParseSize(std::string_view value, TClientSize& size) {
 
 TOptionsResult Refused(const TViewerProgram& program, const std::string& reason) {
   TOptionsResult result;
-  result.Status = kUsageError;
+  result.ExitStatus = kUsageError;
   result.Error = program.Name + ": " + reason + "\n" + ViewerUsage(program);
   return result;
 }
@@ -123,8 +123,8 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
       if (options.Size) return Refused(Program, "--size given twice");
       TClientSize size;
       if (!ParseSize(value, size))
-        return Refused(Program, "bad --size '" + value + "': expected WxH, each from 1 to " +
-                                    std::to_string(kLargestClientSide));
+        return Refused(
+            Program, "bad --size '" + value + "': expected WxH, each from 1 to " + std::to_string(kLargestClientSide));
       options.Size = size;
     }
   }
@@ -135,7 +135,7 @@ int ExitWithOptions(const TOptionsResult& Result) {
   std::fputs(Result.Output.c_str(), stdout);
   std::fputs(Result.Error.c_str(), stderr);
   std::fflush(stdout);
-  return Result.Status;
+  return Result.ExitStatus;
 }
 
 std::optional<int> ApplyViewerOptions(TOstrel& Viewer, const TViewerOptions& Options, const TViewerProgram& Program) {

@@ -62,10 +62,10 @@ struct TViewerOptions {
 
 /// What reading a command line came to.
 struct TOptionsResult {
-  /// True: run the program with Options. False: exit with Status, after
+  /// True: run the program with Options. False: exit with ExitStatus, after
   /// writing Output to standard output and Error to standard error.
   bool Run = false;
-  int Status = 0;          ///< 0 after --help or --version, 2 for a refused command line
+  int ExitStatus = 0;      ///< 0 after --help or --version, 2 for a refused command line
   std::string Output;      ///< the help or the version, when asked for
   std::string Error;       ///< the reason a command line was refused, and the usage
   TViewerOptions Options;  ///< the options read, when Run
@@ -85,7 +85,7 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
 /// Prints what ParseViewerOptions gave when the program is not to run:
 /// Output to standard output, Error to standard error.
 /// \param Result a result that is not Run
-/// \return Result.Status, the program's exit status
+/// \return Result.ExitStatus, the program's exit status
 int ExitWithOptions(const TOptionsResult& Result);
 
 /// The usage --help prints: the program's name, the options, the mouse and

@@ -73,7 +73,7 @@ TEST(ViewerOptions, ReadsTheViewASnapshotKeeps) {
 TEST(ViewerOptions, HelpAndVersionNameTheProgramAndAnswerAlone) {
   const TOptionsResult help = Parse({"--help"});
   EXPECT_FALSE(help.Run);
-  EXPECT_EQ(help.Status, 0);
+  EXPECT_EQ(help.ExitStatus, 0);
   EXPECT_EQ(help.Error, "");
   EXPECT_EQ(help.Output, ViewerUsage(Program()));
   EXPECT_EQ(help.Output.rfind("Usage: widok [--help | --version]\n       widok [--view", 0), 0u) << help.Output;
@@ -89,7 +89,7 @@ TEST(ViewerOptions, HelpAndVersionNameTheProgramAndAnswerAlone) {
 
   const TOptionsResult version = Parse({"--version"});
   EXPECT_FALSE(version.Run);
-  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.ExitStatus, 0);
   EXPECT_EQ(version.Output, std::string("widok 3.2\nOstrel ") + OSTREL_PROJECT_VERSION + "\n");
   EXPECT_STREQ(OstrelFrameworkVersion(), OSTREL_PROJECT_VERSION);
   TViewerProgram unversioned = Program();
@@ -119,7 +119,7 @@ TEST(ViewerOptions, RefusesALineWithTheReasonAndTheUsage) {
     const TOptionsResult result = Parse(c.Args);
     SCOPED_TRACE(::testing::PrintToString(c.Args));
     EXPECT_FALSE(result.Run);
-    EXPECT_EQ(result.Status, 2);
+    EXPECT_EQ(result.ExitStatus, 2);
     EXPECT_EQ(result.Output, "");
     EXPECT_EQ(result.Error.rfind("widok: " + c.Reason, 0), 0u) << result.Error;
     const std::size_t usage = result.Error.find('\n') + 1;
