@@ -1,7 +1,8 @@
 # The reference as a user's install has it: the project is installed from
 # BUILD_DIR into a fresh prefix, the headers there are exactly the public
 # headers the docs target reads (HEADERS), and doxygen, with DOXYFILE's
-# settings over the installed headers, finishes without a single warning
+# settings over the installed headers, the guide and the other pages of
+# docs/ (PAGES, a list; may be empty), finishes without a single warning
 # (an undocumented name or parameter, a broken reference).
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/../ScriptSteps.cmake)
@@ -25,6 +26,9 @@ if(NOT installed STREQUAL documented)
 endif()
 
 set(inputs "\"${GUIDE}\"")
+foreach(page ${PAGES})
+  string(APPEND inputs " \"${page}\"")
+endforeach()
 foreach(name ${installed})
   string(APPEND inputs " \"${prefix}/${INCLUDEDIR}/${name}\"")
 endforeach()
