@@ -340,6 +340,7 @@ void AddKeyHelp(TGlyphAtlas& atlas, const std::vector<TKeyHelpLine>& lines, int 
 }
 
 constexpr int kMostNotices = 5;
+std::uint64_t gRasterised = 0;
 
 }  // namespace
 
@@ -372,6 +373,8 @@ bool TOverlay::Text3D(double SX, double SY, double SZ, std::string_view Utf8, TT
 }
 
 // --- The glyph atlas -------------------------------------------------------
+
+std::uint64_t RasterisedGlyphs() { return gRasterised; }
 
 const TGlyphAtlas::TFaceInfo& TGlyphAtlas::Face(int pixels) {
   auto found = FFaces.find(pixels);
@@ -425,7 +428,7 @@ const TGlyphAtlas::TGlyph* TGlyphAtlas::Glyph(int pixels, char32_t codePoint) {
   if (!face.Face) return nullptr;
   TGlyphImage image;
   if (!face.Face->Render(codePoint, image) && !face.Face->Render(0xFFFD, image)) return nullptr;
-  ++FRasterised;
+  ++gRasterised;
   TGlyph glyph;
   glyph.Width = image.Width;
   glyph.Height = image.Height;

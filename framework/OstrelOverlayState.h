@@ -45,9 +45,6 @@ class TGlyphAtlas {
   void Upload();
   int Size() const { return FSize; }
   GLuint Texture() const { return FTexture; }
-  // How many glyphs have been rasterised in all: what tests read to see
-  // that an unchanged text is not rasterised again.
-  std::uint64_t Rasterised() const { return FRasterised; }
 
  private:
   bool Place(int width, int height, int& x, int& y);
@@ -60,8 +57,11 @@ class TGlyphAtlas {
   int FDirtyTop = 0, FDirtyBottom = 0;  // rows changed since the last upload
   bool FResized = false;
   GLuint FTexture = 0;
-  std::uint64_t FRasterised = 0;
 };
+
+// How many glyphs every atlas of the process has rasterised: what tests read
+// to see that an unchanged text is not rasterised again.
+std::uint64_t RasterisedGlyphs();
 
 struct TOstrelOverlayState {
   TGlyphAtlas Atlas;
