@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstddef>
 
 #include "Backend.h"
 #include "BoxFont.h"
@@ -53,7 +54,8 @@ bool TGlyphFace::Render(char32_t CodePoint, TGlyphImage& Glyph) {
   Glyph.Coverage.resize(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h));
   SDL_LockSurface(surface);
   for (int y = 0; y < surface->h; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                      static_cast<std::ptrdiff_t>(y) * surface->pitch);
     for (int x = 0; x < surface->w; ++x)
       Glyph.Coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->w) + static_cast<std::size_t>(x)] =
           static_cast<std::uint8_t>(row[x] >> 24);
