@@ -20,6 +20,7 @@ TViewerProgram DemoProgram() {
   program.Keys =
       "Demo keys: 0-7 lights, A antialiasing, B blending, M fog, N stationary\n"
       "  room, T texturing, = and - ambient light.\n";
+  program.DescribedKeys = Form1Keys();
   program.AppId = OSTREL_DEMO_APP_ID;
   return program;
 }

@@ -51,15 +51,21 @@ void TForm1::Create() {
   // The surface's lighting needs normals, which the evaluator generates.
   if (context) glEnable(GL_AUTO_NORMAL);
   // The keys of FormKeyDown, for the key help (?).
+  DescribeKeys(*this, Form1Keys());
+}
+
+std::vector<TKeyDescription> Form1Keys() {
+  std::vector<TKeyDescription> keys;
   for (WORD light = '0'; light <= '7'; ++light)
-    DescribeKey(light, {}, "światło " + std::string(1, static_cast<char>(light)) + ": włączenie i wyłączenie");
-  DescribeKey('A', {}, "wygładzanie punktów, linii i wielokątów");
-  DescribeKey('B', {}, "mieszanie kolorów (przezroczystość)");
-  DescribeKey('M', {}, "mgła");
-  DescribeKey('N', {}, "nieruchomy pokój");
-  DescribeKey('T', {}, "teksturowanie");
-  DescribeKey(VK_OEM_PLUS, {}, "jaśniejsze światło otoczenia");
-  DescribeKey(VK_OEM_MINUS, {}, "ciemniejsze światło otoczenia");
+    keys.push_back({light, {}, "światło " + std::string(1, static_cast<char>(light)) + ": włączenie i wyłączenie"});
+  keys.push_back({'A', {}, "wygładzanie punktów, linii i wielokątów"});
+  keys.push_back({'B', {}, "mieszanie kolorów (przezroczystość)"});
+  keys.push_back({'M', {}, "mgła"});
+  keys.push_back({'N', {}, "nieruchomy pokój"});
+  keys.push_back({'T', {}, "teksturowanie"});
+  keys.push_back({VK_OEM_PLUS, {}, "jaśniejsze światło otoczenia"});
+  keys.push_back({VK_OEM_MINUS, {}, "ciemniejsze światło otoczenia"});
+  return keys;
 }
 
 void TForm1::DrawScene() {

@@ -3,7 +3,10 @@
 // and rendering features.
 #pragma once
 
+#include <vector>
+
 #include "Ostrel.h"
+#include "OstrelOptions.h"
 
 class TForm1 : public TOstrel {
  public:
@@ -33,5 +36,8 @@ class TForm1 : public TOstrel {
 
 // The main form's resource values.
 TFormResource Form1Resource();
+
+// The keys of FormKeyDown and what they do, for the key help and --help.
+std::vector<TKeyDescription> Form1Keys();
 
 extern TForm1* Form1;

@@ -1,9 +1,11 @@
 #include "OstrelOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
 
+#include "OstrelOverlayState.h"
 #include "OstrelSnapshot.h"
 
 namespace {
@@ -15,7 +17,7 @@ constexpr const char* kControls =
     "  camera nearer or farther, a click stops the spin. A left drag released\n"
     "  spins on at the step of its last move, even when the pointer rested\n"
     "  before the release.\n"
-    "Window keys: Enter maximise or restore, F1 about box, Esc close.\n"
+    "Window keys: Enter maximise or restore, F1 about box, ? key help, Esc close.\n"
     "View keys: Ctrl+S snapshot to the pictures folder, Ctrl+C copy the view,\n"
     "  Ctrl+V paste a view, Home back to the start view; a snapshot dropped on\n"
     "  the window restores its view.\n";
@@ -74,6 +76,10 @@ TOptionsResult Answered(std::string output) {
 
 const char* OstrelFrameworkVersion() { return OSTREL_FRAMEWORK_VERSION; }
 
+void DescribeKeys(TOstrel& Viewer, const std::vector<TKeyDescription>& Keys) {
+  for (const TKeyDescription& key : Keys) Viewer.DescribeKey(key.Key, key.Shift, key.Text);
+}
+
 std::string ViewerUsage(const TViewerProgram& Program) {
   const std::string& name = Program.Name;
   std::string text = "Usage: " + name + " [--help | --version]\n       " + name +
@@ -82,6 +88,14 @@ std::string ViewerUsage(const TViewerProgram& Program) {
   text += "\n";
   text += kControls;
   text += Program.Keys;
+  if (!Program.DescribedKeys.empty()) {
+    text += "Keys of " + name + ", as the key help (?) shows them:\n";
+    for (const TKeyDescription& key : Program.DescribedKeys) {
+      std::string keyName = KeyName(key.Key, key.Shift);
+      keyName.resize(std::max<std::size_t>(keyName.size(), 8), ' ');
+      text += "  " + keyName + " " + key.Text + "\n";
+    }
+  }
   text += "\n";
   text += kOptions;
   return text;

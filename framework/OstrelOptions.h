@@ -18,8 +18,23 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Ostrel.h"
+
+/// What a key of a viewer does, as DescribeKey registers it for the key
+/// help and --help lists it.
+struct TKeyDescription {
+  WORD Key = 0;       ///< the virtual-key code ('A', VK_OEM_PLUS, VK_F2, ...)
+  TShiftState Shift;  ///< the modifiers it is pressed with
+  std::string Text;   ///< what it does (UTF-8; Polish, as the key help's texts)
+};
+
+/// Registers each of Keys with the viewer's DescribeKey: one table for the
+/// key help and for --help (TViewerProgram::DescribedKeys).
+/// \param Viewer the viewer, in its Create
+/// \param Keys the keys and what they do
+void DescribeKeys(TOstrel& Viewer, const std::vector<TKeyDescription>& Keys);
 
 /// What a viewer program says of itself, for --help and --version.
 struct TViewerProgram {
@@ -39,6 +54,9 @@ struct TViewerProgram {
   /// in a line break, continuation lines indented by two blanks); empty for
   /// none.
   std::string Keys;
+  /// The keys the viewer describes for the key help (DescribeKeys), which
+  /// --help lists after Keys, as the key help names them.
+  std::vector<TKeyDescription> DescribedKeys;
   /// Application->AppId for the program (its desktop id); empty keeps the
   /// platform's default, the program's file name.
   std::string AppId;
@@ -89,7 +107,8 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
 int ExitWithOptions(const TOptionsResult& Result);
 
 /// The usage --help prints: the program's name, the options, the mouse and
-/// the framework's keys, the program's own keys and the environment read.
+/// the framework's keys, the program's own keys (Keys, then DescribedKeys)
+/// and the environment read.
 /// \param Program the program
 /// \return the text, ending in a line break
 std::string ViewerUsage(const TViewerProgram& Program);

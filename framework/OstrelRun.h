@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "Forms.h"
 #include "Ostrel.h"
@@ -71,8 +72,10 @@ std::string ProgramFileName(const char* Path);
 
 /// The program a viewer class states: its static members ProgramName,
 /// ProgramVersion, ProgramSummary and ProgramKeys (each convertible to
-/// std::string, each optional; see TViewerProgram). Without ProgramName the
-/// name is the file name of the program's path.
+/// std::string, each optional; see TViewerProgram) and ProgramDescribedKeys()
+/// (a static function giving the std::vector<TKeyDescription> its Create
+/// registers with DescribeKeys; optional). Without ProgramName the name is
+/// the file name of the program's path.
 /// \tparam TViewer the viewer class
 /// \param Argv0 the program's path, argv[0]
 /// \return the program
@@ -86,6 +89,8 @@ TViewerProgram ViewerProgramOf(const char* Argv0) {
   if constexpr (requires { std::string(TViewer::ProgramVersion); }) program.Version = TViewer::ProgramVersion;
   if constexpr (requires { std::string(TViewer::ProgramSummary); }) program.Summary = TViewer::ProgramSummary;
   if constexpr (requires { std::string(TViewer::ProgramKeys); }) program.Keys = TViewer::ProgramKeys;
+  if constexpr (requires { std::vector<TKeyDescription>(TViewer::ProgramDescribedKeys()); })
+    program.DescribedKeys = TViewer::ProgramDescribedKeys();
   return program;
 }
 

@@ -21,6 +21,7 @@ TViewerProgram Program() {
   program.Version = "3.2";
   program.Summary = "Shows a view.\n";
   program.Keys = "Own keys: Q quits nothing.\n";
+  program.DescribedKeys = {{'Q', {}, "nic"}, {static_cast<WORD>(VK_F1 + 1), {TShiftStateItem::ssCtrl}, "też nic"}};
   return program;
 }
 
@@ -86,6 +87,11 @@ TEST(ViewerOptions, HelpAndVersionNameTheProgramAndAnswerAlone) {
   ASSERT_NE(ownKeys, std::string::npos);
   EXPECT_LT(summary, frameworkKeys);
   EXPECT_LT(frameworkKeys, ownKeys);
+  // The described keys, named as the key help names them.
+  const std::size_t described =
+      help.Output.find("Keys of widok, as the key help (?) shows them:\n  Q        nic\n  Ctrl+F2  też nic\n");
+  ASSERT_NE(described, std::string::npos) << help.Output;
+  EXPECT_LT(ownKeys, described);
 
   const TOptionsResult version = Parse({"--version"});
   EXPECT_FALSE(version.Run);
@@ -125,6 +131,14 @@ TEST(ViewerOptions, RefusesALineWithTheReasonAndTheUsage) {
     const std::size_t usage = result.Error.find('\n') + 1;
     EXPECT_EQ(result.Error.substr(usage), ViewerUsage(Program()));
   }
+}
+
+TEST(ViewerOptions, DescribedKeysReachTheKeyHelp) {
+  auto form = MakeForm<TViewForm>();
+  DescribeKeys(*form, Program().DescribedKeys);
+  const std::vector<TKeyHelpLine> help = form->KeyHelp();
+  const std::vector<TKeyHelpLine> last(help.end() - 3, help.end());
+  EXPECT_EQ(last, (std::vector<TKeyHelpLine>{{"Klawisze programu", ""}, {"Q", "nic"}, {"Ctrl+F2", "też nic"}}));
 }
 
 class ApplyOptions : public ::testing::Test {
