@@ -13,10 +13,11 @@
 
 namespace {
 
-// The exact pass covers a sliver of the pixel's centre, so the nearest
-// depth recorded is the depth at the centre itself; the second pass, for
-// thin lines and points beside the pointer, a few pixels around it.
-constexpr double kExactSize = 0.01;
+// The exact pass covers a thousandth of a pixel around its centre: the
+// nearest depth recorded is the depth at the centre within a thousandth of
+// the depth's change across a pixel. The second pass, for thin lines and
+// points beside the pointer, covers a few pixels around it.
+constexpr double kExactSize = 0.001;
 constexpr double kNearbySize = 5;
 
 constexpr std::size_t kFirstBufferSize = 1024;
@@ -25,7 +26,7 @@ constexpr std::size_t kFirstBufferSize = 1024;
 constexpr std::size_t kLargestBufferSize = std::size_t{1} << 28;
 
 // Saves what a selection pass changes and puts it back: every attribute
-// (viewport, matrix mode, enables, the scene's own changes), both matrices,
+// (viewport, matrix mode, enables, the scene's own changes), the matrices,
 // the render mode's selection buffer.
 class TPickScope {
  public:
@@ -34,11 +35,14 @@ class TPickScope {
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     glGetDoublev(GL_PROJECTION_MATRIX, FProjection);
     glGetDoublev(GL_MODELVIEW_MATRIX, FModelView);
+    glGetDoublev(GL_TEXTURE_MATRIX, FTexture);
     glGetPointerv(GL_SELECTION_BUFFER_POINTER, &FBuffer);
     glGetIntegerv(GL_SELECTION_BUFFER_SIZE, &FBufferSize);
   }
   ~TPickScope() {
     glSelectBuffer(FBufferSize, static_cast<GLuint*>(FBuffer));
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixd(FTexture);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixd(FProjection);
     glMatrixMode(GL_MODELVIEW);
@@ -52,6 +56,7 @@ class TPickScope {
  private:
   GLdouble FProjection[16] = {};
   GLdouble FModelView[16] = {};
+  GLdouble FTexture[16] = {};
   void* FBuffer = nullptr;
   GLint FBufferSize = 0;
 };
