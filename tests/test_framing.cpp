@@ -8,11 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "OstrelTestForm.h"
@@ -41,7 +42,9 @@ std::array<GLdouble, 16> EarlierProjection(int width, int height) {
 }
 
 bool SameBits(const std::array<GLdouble, 16>& a, const std::array<GLdouble, 16>& b) {
-  return std::memcmp(a.data(), b.data(), sizeof(a)) == 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+  return true;
 }
 
 TEST(Projection, DefaultsGiveTheEarlierMatrixBitForBit) {
@@ -333,7 +336,7 @@ TEST(Framing, ZoomToCursorKeepsThePointUnderThePointerOnItsPixel) {
       const int delta = c.Notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA;
       form->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(c.X, c.Y));
       // The usual step of the distance.
-      r = static_cast<float>((delta / WHEEL_DELTA / 10.0 + 1) * r);
+      r = static_cast<float>(((c.Notches > 0 ? 1 : -1) / 10.0 + 1) * r);
       EXPECT_EQ(form->View().R, r);
       form->CaptureFrame();
       const std::array<double, 2> at = WindowPoint(point);
