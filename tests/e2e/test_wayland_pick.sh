@@ -62,10 +62,19 @@ client_area() {
   convert "$E2E_SHOT" -crop "$box" +repage "$area_shot"
 }
 
+# pointer_onto X Y: the pointer from outside weston's output onto X,Y of
+# the client area (weston may miss a first move); true once the demo has it.
+pointer_onto() {
+  xdotool mousemove $(( weston_x + OUTPUT_WIDTH + 50 )) $(( weston_y + OUTPUT_HEIGHT + 50 ))
+  sleep "$E2E_POLL_SECONDS"
+  xdotool mousemove $(( weston_x + area_x + $1 )) $(( weston_y + area_y + $2 ))
+  sleep "$E2E_POLL_SECONDS"
+  pointer_on_demo
+}
+
 # shift_click X Y: a left click with Shift held at X,Y of the client area.
 shift_click() {
-  xdotool mousemove $(( weston_x + area_x + $1 )) $(( weston_y + area_y + $2 ))
-  e2e_wait_until "$CHANGE_SECONDS" "the pointer to be on the demo's window" pointer_on_demo
+  e2e_wait_until "$CHANGE_SECONDS" "the pointer to be on the demo's window" pointer_onto "$1" "$2"
   xdotool keydown shift
   xdotool click 1
   xdotool keyup shift
