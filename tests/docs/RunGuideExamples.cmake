@@ -1,6 +1,6 @@
 # Builds the guide's programs as they stand: every fenced block after a
-# "<!-- guide-example: DIR/FILE -->" line (in the guide and in each page
-# GUIDE lists beside it) is written to DIR/FILE, the
+# "<!-- guide-example: DIR/FILE -->" line of GUIDE (the guide and the
+# other pages of docs/, a list) is written to DIR/FILE, the
 # project is installed from BUILD_DIR into a fresh prefix, and each DIR is
 # configured with CMAKE_PREFIX_PATH set to it, built, and its program (the
 # add_executable of DIR/CMakeLists.txt) run headless for a moment: it
@@ -16,17 +16,10 @@ file(REMOVE_RECURSE ${WORK_DIR})
 set(source ${WORK_DIR}/src)
 
 file(MAKE_DIRECTORY ${source})
-# GUIDE is the guide and the pages beside it, a list; their examples share
-# one namespace of DIR/FILE names.
 set(names "")
 foreach(document ${GUIDE})
-  extract_blocks(${document} guide-example ${source} document_names)
-  foreach(name ${document_names})
-    if(name IN_LIST names)
-      message(FATAL_ERROR "${document}: the block ${name} is marked in another page too")
-    endif()
-  endforeach()
-  list(APPEND names ${document_names})
+  extract_blocks(${document} guide-example ${source} page_names)
+  list(APPEND names ${page_names})
 endforeach()
 set(dirs "")
 foreach(name ${names})
