@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "Forms.h"
-#include "OstrelSnapshot.h"
 #include "ProgramInfo.h"
+#include "SnapshotView.h"
 #include "SysUtils.h"
 #include "Unit1.h"
 

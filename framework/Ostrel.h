@@ -55,13 +55,19 @@ struct TOstrelView {
   /// Reads a view's text: fields in any order, separated by any blanks;
   /// unknown key=value fields are skipped. A text of another version, a
   /// missing or repeated field, a value that is not a finite number or does
-  /// not fit a float is refused.
+  /// not fit a float, and a distance r that is not positive are refused.
   /// \param Text the line to read
   /// \param View set to the view read; untouched when refused
   /// \param Reason set to why the text was refused (Polish, as the caption
   ///        shows it)
   /// \return false when refused
   static bool FromText(std::string_view Text, TOstrelView& View, std::string& Reason);
+  /// Whether a viewer can show the view: every value finite and R positive.
+  /// FromText and TOstrel::ApplyView refuse any other.
+  /// \param Reason when given and the view cannot be shown, set to why
+  ///        (Polish, as the caption shows it)
+  /// \return false when it cannot be shown
+  bool Usable(std::string* Reason = nullptr) const;
 
   /// Whether two views hold the same five values.
   /// \return true when equal field by field
@@ -228,9 +234,12 @@ class TOstrel : public TForm {
   TOstrelView View() const;
   /// Shows a view: the committed values take it, drags become 0, a free
   /// rotation stops and one frame is drawn; with ShowInfo the caption shows
-  /// the camera.
+  /// the camera. A view that cannot be shown (TOstrelView::Usable: a value
+  /// not finite, a distance not positive) is refused and changes nothing.
   /// \param Value the view; its values are taken as they are
-  void ApplyView(const TOstrelView& Value);
+  /// \param Reason when given and the view is refused, set to why (Polish)
+  /// \return false when the view was refused
+  bool ApplyView(const TOstrelView& Value, std::string* Reason = nullptr);
   /// The view Home returns to: the one the form had when its construction
   /// ended, unless set since.
   /// \return the start view
@@ -328,6 +337,8 @@ class TOstrel : public TForm {
   // replaced comes back, unless something else has set one since.
   void ShowNotice(const std::string& Text);
   void NoticeTimerTick();
+  // Takes a notice out of the caption at once.
+  void ClearNotice();
 
   TTimer* FNoticeTimer = nullptr;
   std::string FNoticeText;

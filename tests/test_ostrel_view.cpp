@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "Ostrel.h"
-#include "OstrelSnapshot.h"
+#include "PicturesFolder.h"
+#include "SnapshotName.h"
 
 namespace {
 

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "OstrelSnapshot.h"
+#include "PicturesFolder.h"
 #include "PngFile.h"
+#include "SnapshotName.h"
 #include "ViewSupport.h"
 
 namespace {
