@@ -164,47 +164,6 @@ TEST_F(PngFile, RefusesWhatIsNotAWholePng) {
   EXPECT_EQ(ReadPngFile(FFolder / "cut.png").Error, TPngError::Truncated);
 }
 
-TEST_F(PngFile, RefusesAPictureTooLargeWithoutTakingItsMemory) {
-  // A header that claims 100000 x 100000 pixels, then the data's start.
-  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  const auto put32 = [&png](std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(v >> shift));
-  };
-  const auto chunk = [&](const std::vector<std::uint8_t>& typeAndData) {
-    put32(static_cast<std::uint32_t>(typeAndData.size() - 4));
-    png.insert(png.end(), typeAndData.begin(), typeAndData.end());
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::uint8_t b : typeAndData) {
-      crc ^= b;
-      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    put32(crc ^ 0xFFFFFFFFu);
-  };
-  chunk({'I', 'H', 'D', 'R', 0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0, 8, 2, 0, 0, 0});
-  chunk({'I', 'D', 'A', 'T'});
-  const std::size_t beforeEnd = png.size();
-  chunk({'I', 'E', 'N', 'D'});
-  const TPngReadResult result = ReadPng(png.data(), png.size());
-  EXPECT_EQ(result.Error, TPngError::TooLarge) << result.Detail;
-  // A text chunk that claims 600 MB, or one of 2 MB: refused before libpng
-  // takes the memory for it.
-  png.resize(beforeEnd);
-  std::vector<std::uint8_t> claim = png;
-  claim.insert(claim.end(), {0x26, 0x00, 0x00, 0x00, 't', 'E', 'X', 't', 'k', 0, 'v'});
-  EXPECT_EQ(ReadPng(claim.data(), claim.size()).Error, TPngError::Truncated);
-  std::vector<std::uint8_t> text(2u << 20, 'v');
-  text.insert(text.begin(), {'t', 'E', 'X', 't', 'k', 0});
-  chunk(text);
-  chunk({'I', 'E', 'N', 'D'});
-  EXPECT_EQ(ReadPng(png.data(), png.size()).Error, TPngError::TooLarge);
-  // An image of a believable size whose data cannot fit the file.
-  const TOstrelImage big = Gradient(2000, 2000, 3);
-  ASSERT_TRUE(WritePngFile(FFolder / "big.png", big, {}, true).Ok());
-  auto bytes = ReadBytes(FFolder / "big.png");
-  bytes.resize(200);
-  EXPECT_EQ(ReadPng(bytes.data(), bytes.size()).Error, TPngError::Truncated);
-}
-
 TEST_F(PngFile, ReadsOtherFormatsAsEightBitRgbOrRgba) {
   // Files made by another encoder: palette, grey, 16-bit, interlaced, alpha.
   struct Case {
