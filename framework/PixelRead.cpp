@@ -28,6 +28,24 @@ bool HasPixelPackBuffers() {
   return false;
 }
 
+// The colour buffer frames are drawn into, to read them from.
+GLenum FrameBuffer() {
+  GLint drawn = GL_NONE;
+  glGetIntegerv(GL_DRAW_BUFFER, &drawn);
+  switch (drawn) {
+    case GL_BACK:
+    case GL_BACK_LEFT:
+    case GL_BACK_RIGHT:
+    case GL_FRONT:
+    case GL_FRONT_LEFT:
+    case GL_FRONT_RIGHT: return static_cast<GLenum>(drawn);
+    default: break;
+  }
+  GLboolean doubleBuffered = GL_FALSE;
+  glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+  return doubleBuffered ? GL_BACK : GL_FRONT;
+}
+
 }  // namespace
 
 void ReadRgbTopDown(int X, int Y, int Width, int Height, std::uint8_t* Out) {
@@ -43,10 +61,9 @@ void ReadRgbTopDown(int X, int Y, int Width, int Height, std::uint8_t* Out) {
   glPixelStorei(GL_PACK_SKIP_ROWS, 0);
   glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  // The frame being drawn: the back buffer of a double-buffered drawable.
-  GLboolean doubleBuffered = GL_FALSE;
-  glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
-  glReadBuffer(doubleBuffered ? GL_BACK : GL_FRONT);
+  // The buffer the frame was drawn into: the back buffer of a
+  // double-buffered drawable.
+  glReadBuffer(FrameBuffer());
   // Colours as they are: no scale, bias or map.
   glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
   for (const GLenum scale : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE})

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // Reads the rectangle of Width x Height pixels whose lower left corner is
-// (X, Y) in window coordinates from the drawable's colour buffer being drawn
-// (the back buffer of a double-buffered one) as 8-bit RGB into Out, which
+// (X, Y) in window coordinates from the colour buffer frames are drawn into
+// (the back buffer of a double-buffered drawable) as 8-bit RGB into Out, which
 // holds Width x Height x 3 bytes: the top row first, rows tightly packed.
 // The pack parameters, the read buffer, the pixel transfer and the pixel
 // pack buffer binding it needs are set for the read and given back as they

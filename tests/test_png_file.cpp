@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -121,6 +124,7 @@ TEST_F(PngFile, AFailedWriteLeavesNoFile) {
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(full.Error, TPngError::CannotWrite);
+  EXPECT_EQ(full.Detail, std::strerror(EFBIG));  // the system's reason, not the library's
   EXPECT_TRUE(Files().empty());
   // Nothing to write.
   EXPECT_EQ(WritePngFile(FFolder / "empty.png", TOstrelImage{}, {}, true).Error, TPngError::CannotWrite);
@@ -128,6 +132,57 @@ TEST_F(PngFile, AFailedWriteLeavesNoFile) {
   ragged.Pixels.pop_back();
   EXPECT_EQ(WritePngFile(FFolder / "ragged.png", ragged, {}, true).Error, TPngError::CannotWrite);
   EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(PngFile, ANameAsLongAsTheFileSystemAllowsIsWritable) {
+  const long longest = pathconf(FFolder.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 4);
+  const std::string name = std::string(static_cast<std::size_t>(longest) - 4, 'n') + ".png";
+  for (const bool replace : {false, true}) {
+    const TPngWriteResult written = WritePngFile(FFolder / name, Gradient(3, 2, 3), {}, replace);
+    ASSERT_TRUE(written.Ok()) << written.Detail;
+    EXPECT_TRUE(ReadPngFile(FFolder / name).Ok());
+  }
+  // One byte more is the system's refusal, and leaves nothing behind.
+  const TPngWriteResult tooLong = WritePngFile(FFolder / ("x" + name), Gradient(3, 2, 3), {}, true);
+  EXPECT_EQ(tooLong.Error, TPngError::CannotWrite);
+  EXPECT_EQ(tooLong.Detail, std::strerror(ENAMETOOLONG));
+  EXPECT_EQ(Files(), std::vector<std::string>{name});
+}
+
+TEST_F(PngFile, RowsComeOneAtATimeIntoAHiddenFileOfAShortName) {
+  const TOstrelImage image = Gradient(9, 6, 4);
+  std::vector<int> asked;
+  std::vector<std::string> during;
+  TPngRows rows;
+  rows.Width = image.Width;
+  rows.Height = image.Height;
+  rows.Channels = image.Channels;
+  rows.Row = [&](int y) {
+    asked.push_back(y);
+    if (y == 0) during = Files();
+    return image.Pixel(0, y);
+  };
+  const std::string name(200, 'r');
+  ASSERT_TRUE(WritePngRows(FFolder / name, rows, {{"Software", "rows"}}, false).Ok());
+  EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_EQ(during[0].rfind(".ostrel-", 0), 0u) << during[0];
+  EXPECT_LE(during[0].size(), 16u);
+  const TPngReadResult png = ReadPngFile(FFolder / name);
+  ASSERT_TRUE(png.Ok()) << png.Detail;
+  EXPECT_EQ(png.Image.Pixels, image.Pixels);
+  EXPECT_EQ(*FindPngText(png, "Software"), "rows");
+  // A source that cannot give a row stops the write, with its reason, and
+  // a source that throws is caught: neither leaves a file.
+  rows.Row = [&](int y) { return y < 3 ? image.Pixel(0, y) : nullptr; };
+  rows.Failure = "the strip could not be drawn";
+  const TPngWriteResult stopped = WritePngRows(FFolder / "stopped.png", rows, {}, true);
+  EXPECT_EQ(stopped.Error, TPngError::CannotWrite);
+  EXPECT_EQ(stopped.Detail, "the strip could not be drawn");
+  rows.Row = [](int) -> const std::uint8_t* { throw std::bad_alloc(); };
+  EXPECT_EQ(WritePngRows(FFolder / "thrown.png", rows, {}, true).Error, TPngError::CannotWrite);
+  EXPECT_EQ(Files(), std::vector<std::string>{name});
 }
 
 TEST_F(PngFile, RefusesWhatIsNotAWholePng) {
