@@ -169,6 +169,15 @@ TEST_F(PicturesKey, FallsBackToHomeAndFollowsXdgConfigHome) {
   }
 }
 
+TEST_F(PicturesKey, ARelativeHomeIsNoHome) {
+  SetUserDirs("XDG_PICTURES_DIR=\"$HOME/Obrazy\"\n");
+  for (const char* relative : {"home", "./home", ""}) {
+    SCOPED_TRACE(relative);
+    const TEnvironment relativeHome("HOME", std::string(relative));
+    EXPECT_EQ(PicturesFolder(), "");
+  }
+}
+
 TEST_F(PicturesKey, NeverOverwritesAndNamesNeverCollide) {
   SetUserDirs("XDG_PICTURES_DIR=\"$HOME/Obrazy\"\n");
   const std::string pictures = Home() + "/Obrazy";
