@@ -269,7 +269,9 @@ class TOstrel : public TForm {
   /// at the drawable's size: 8-bit RGB, the top row first. They are read
   /// before the frame is presented, so a window over this one changes
   /// nothing; a hidden window's frame is drawn and read without being
-  /// presented.
+  /// presented. Whatever pixel state DrawScene leaves (pack parameters,
+  /// read buffer, pixel transfer, a bound pixel pack buffer), the read sets
+  /// its own and gives the scene's back.
   /// \return the frame; empty without a rendering context, for a minimised
   ///         window (it has no client area), or when an overriding
   ///         RenderFrame does not draw through TOstrel's

@@ -70,8 +70,8 @@ struct TReadState {
   std::uint64_t NextChunk = kSignature;
   bool Pixels = true;
   bool SawImageData = false;
-  bool ReadFailed = false;  // the system's read failed (errno says why)
-  char Chunk[5] = {};       // the type of the chunk being read, printable
+  bool ReadFailed = false;      // the system's read failed (errno says why)
+  char Chunk[5] = {};           // the type of the chunk being read, printable
   png_infop Filling = nullptr;  // the info structure the texts go to now
   int Counted = 0;              // its texts counted in TextBytes
   std::uint64_t TextBytes = 0;
@@ -242,8 +242,8 @@ void ReadInto(png_structp png, png_infop info, png_infop end, TReadState& s, con
                     static_cast<unsigned long long>(kMaxPngPixels));
       Refuse(png, s, TPngError::TooLarge);
     }
-    const std::uint64_t need = pixels * channels + 16 * std::uint64_t{width} + 8 * std::uint64_t{height} +
-                               kMaxPngTextBytes;
+    const std::uint64_t need =
+        pixels * channels + 16 * std::uint64_t{width} + 8 * std::uint64_t{height} + kMaxPngTextBytes;
     if (need > allowed) {
       std::snprintf(s.Sink.Message, sizeof s.Sink.Message,
                     "%u x %u pixels need %llu MiB, a file of %llu bytes may take %llu MiB", width, height,
@@ -282,13 +282,13 @@ TPngReadResult ReadFrom(TReadState& s, const TPngReadOptions& options) {
   const std::size_t got = Take(s, signature, kSignature);
   if (s.ReadFailed) return {TPngError::CannotOpen, SystemError(errno), {}, {}};
   if (got < kSignature || png_sig_cmp(signature, 0, kSignature) != 0) {
-    result.Error = got > 0 && got < kSignature && png_sig_cmp(signature, 0, got) == 0 ? TPngError::Truncated
-                                                                                     : TPngError::NotPng;
+    result.Error =
+        got > 0 && got < kSignature && png_sig_cmp(signature, 0, got) == 0 ? TPngError::Truncated : TPngError::NotPng;
     return result;
   }
   s.Pixels = options.Pixels;
-  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &s.Sink, OnError, OnWarning, &s.Sink, Allocate,
-                                             Free);
+  png_structp png =
+      png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &s.Sink, OnError, OnWarning, &s.Sink, Allocate, Free);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   png_infop end = png ? png_create_info_struct(png) : nullptr;
   if (png && info && end) {

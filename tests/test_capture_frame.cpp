@@ -170,8 +170,8 @@ void ExpectLeft(const TLeftState& s) {
 }
 
 void RestoreDefaults() {
-  for (const GLenum name : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_PACK_SWAP_BYTES,
-                            GL_PACK_LSB_FIRST})
+  for (const GLenum name :
+       {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST})
     glPixelStorei(name, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadBuffer(static_cast<GLenum>(InitialReadBuffer()));
@@ -185,16 +185,21 @@ std::vector<TLeftState> LeftStates() {
       {"a row length beyond the frame", {{GL_PACK_ROW_LENGTH, 1000}}},
       {"rows and pixels skipped", {{GL_PACK_SKIP_ROWS, 50}, {GL_PACK_SKIP_PIXELS, 30}}},
       {"an alignment of 8", {{GL_PACK_ALIGNMENT, 8}}},
-      {"bytes swapped, bits from the least significant",
-       {{GL_PACK_SWAP_BYTES, GL_TRUE}, {GL_PACK_LSB_FIRST, GL_TRUE}}},
+      {"bytes swapped, bits from the least significant", {{GL_PACK_SWAP_BYTES, GL_TRUE}, {GL_PACK_LSB_FIRST, GL_TRUE}}},
       {"the front buffer to read", {}, true},
       {"no red in the pixel transfer", {}, false, true},
   };
   if (HasPackBuffers()) states.push_back({"a pixel pack buffer bound", {}, false, false, true});
   states.push_back({"everything at once",
-                    {{GL_PACK_ROW_LENGTH, 999}, {GL_PACK_SKIP_ROWS, 7}, {GL_PACK_SKIP_PIXELS, 3}, {GL_PACK_ALIGNMENT, 8},
-                     {GL_PACK_SWAP_BYTES, GL_TRUE}, {GL_PACK_LSB_FIRST, GL_TRUE}},
-                    true, true, HasPackBuffers()});
+                    {{GL_PACK_ROW_LENGTH, 999},
+                     {GL_PACK_SKIP_ROWS, 7},
+                     {GL_PACK_SKIP_PIXELS, 3},
+                     {GL_PACK_ALIGNMENT, 8},
+                     {GL_PACK_SWAP_BYTES, GL_TRUE},
+                     {GL_PACK_LSB_FIRST, GL_TRUE}},
+                    true,
+                    true,
+                    HasPackBuffers()});
   return states;
 }
 

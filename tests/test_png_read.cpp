@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "OstrelTesting.h"
 #include "PngFile.h"
 #include "SnapshotView.h"
 #include "ViewSupport.h"
@@ -231,8 +232,10 @@ TEST(PngRead, HostileFilesCostBoundedMemoryAndGiveTheirReason) {
     TBytes data = {'p', 0, 0};
     const TBytes packed = Deflate(TBytes(100u << 20, 0));
     data.insert(data.end(), packed.begin(), packed.end());
-    cases.push_back({"a colour profile of 100 MiB", TPngBytes().Header(4, 4, 8, 2).Chunk("iCCP", data).Chunk("IDAT", DeflateZeroRows(12, 4)).End().Bytes(),
-                     TPngError::None, TPngError::None});
+    cases.push_back(
+        {"a colour profile of 100 MiB",
+         TPngBytes().Header(4, 4, 8, 2).Chunk("iCCP", data).Chunk("IDAT", DeflateZeroRows(12, 4)).End().Bytes(),
+         TPngError::None, TPngError::None});
   }
   {
     TPngBytes png;
@@ -248,8 +251,8 @@ TEST(PngRead, HostileFilesCostBoundedMemoryAndGiveTheirReason) {
                      TPngBytes().Header(40, 40, 8, 2).Chunk("IDAT", garbage).End().Bytes(), TPngError::Corrupt,
                      TPngError::None});
   }
-  cases.push_back({"no image data", TPngBytes().Header(4, 4, 8, 0).End().Bytes(), TPngError::Corrupt,
-                   TPngError::Corrupt});
+  cases.push_back(
+      {"no image data", TPngBytes().Header(4, 4, 8, 0).End().Bytes(), TPngError::Corrupt, TPngError::Corrupt});
   cases.push_back({"no end chunk", TPngBytes().SmallImage().Bytes(), TPngError::Truncated, TPngError::Truncated});
 
   for (const Case& c : cases) {
@@ -283,8 +286,7 @@ constexpr bool kAddressSanitizer = false;
 TEST(PngRead, MemoryThatCannotBeHadIsARefusalNotAnException) {
   // The sanitizer reserves its shadow memory in the address space.
   if (kAddressSanitizer) GTEST_SKIP() << "an address space limit does not work under AddressSanitizer";
-  const TBytes picture =
-      TPngBytes().Header(4000, 3000, 8, 0).Chunk("IDAT", DeflateZeroRows(4000, 3000)).End().Bytes();
+  const TBytes picture = TPngBytes().Header(4000, 3000, 8, 0).Chunk("IDAT", DeflateZeroRows(4000, 3000)).End().Bytes();
   const TChildRead read = ReadInChild(picture, true, 16u << 20);
   ASSERT_TRUE(read.Finished) << "the read crashed, threw or could not report";
   EXPECT_EQ(read.Error, TPngError::NoMemory) << read.Detail;
@@ -317,10 +319,10 @@ struct TFormat {
   int Colour;  // PNG_COLOR_TYPE_...
   bool Interlaced;
   std::vector<png_color> Palette;
-  TBytes Transparency;           // palette alphas, or one grey/RGB value (16 bits a channel)
+  TBytes Transparency;                                   // palette alphas, or one grey/RGB value (16 bits a channel)
   std::function<int(int x, int y, int channel)> Sample;  // in the file's depth
   std::function<std::array<int, 4>(int x, int y)> Expected;  // 8-bit RGBA
-  int Channels;                                             // of the picture read
+  int Channels;                                              // of the picture read
 };
 
 TBytes WriteWithLibpng(const TFormat& f, int width, int height, const std::vector<png_text>& before,
@@ -386,49 +388,154 @@ TEST(PngRead, ReadsEveryFormatAsEightBitRgbOrRgba) {
   for (int i = 0; i < 16; ++i)
     sixteen.push_back({static_cast<png_byte>(i * 16), static_cast<png_byte>(255 - i), static_cast<png_byte>(i)});
   const std::vector<TFormat> formats = {
-      {"grey, 1 bit", 1, PNG_COLOR_TYPE_GRAY, false, {}, {},
-       [](int x, int y, int) { return (x + y) & 1; }, [](int x, int y) { return Grey(((x + y) & 1) * 255); }, 3},
-      {"grey, 2 bits", 2, PNG_COLOR_TYPE_GRAY, false, {}, {},
-       [](int x, int y, int) { return (x + y) % 4; }, [](int x, int y) { return Grey((x + y) % 4 * 85); }, 3},
-      {"grey, 4 bits", 4, PNG_COLOR_TYPE_GRAY, false, {}, {},
-       [](int x, int y, int) { return (3 * x + y) % 16; }, [](int x, int y) { return Grey((3 * x + y) % 16 * 17); },
+      {"grey, 1 bit",
+       1,
+       PNG_COLOR_TYPE_GRAY,
+       false,
+       {},
+       {},
+       [](int x, int y, int) { return (x + y) & 1; },
+       [](int x, int y) { return Grey(((x + y) & 1) * 255); },
        3},
-      {"grey, 8 bits", 8, PNG_COLOR_TYPE_GRAY, false, {}, {}, [&](int x, int y, int) { return g(x, y); },
-       [&](int x, int y) { return Grey(g(x, y)); }, 3},
-      {"grey, 16 bits", 16, PNG_COLOR_TYPE_GRAY, false, {}, {},
-       [&](int x, int y, int) { return g(x, y) * 256 + 99; }, [&](int x, int y) { return Grey(g(x, y)); }, 3},
-      {"grey, 8 bits, one value transparent", 8, PNG_COLOR_TYPE_GRAY, false, {}, {30, 0, 0},
+      {"grey, 2 bits",
+       2,
+       PNG_COLOR_TYPE_GRAY,
+       false,
+       {},
+       {},
+       [](int x, int y, int) { return (x + y) % 4; },
+       [](int x, int y) { return Grey((x + y) % 4 * 85); },
+       3},
+      {"grey, 4 bits",
+       4,
+       PNG_COLOR_TYPE_GRAY,
+       false,
+       {},
+       {},
+       [](int x, int y, int) { return (3 * x + y) % 16; },
+       [](int x, int y) { return Grey((3 * x + y) % 16 * 17); },
+       3},
+      {"grey, 8 bits",
+       8,
+       PNG_COLOR_TYPE_GRAY,
+       false,
+       {},
+       {},
        [&](int x, int y, int) { return g(x, y); },
-       [&](int x, int y) { return Grey(g(x, y), g(x, y) == 30 ? 0 : 255); }, 4},
-      {"grey and alpha, 8 bits", 8, PNG_COLOR_TYPE_GRAY_ALPHA, false, {}, {},
+       [&](int x, int y) { return Grey(g(x, y)); },
+       3},
+      {"grey, 16 bits",
+       16,
+       PNG_COLOR_TYPE_GRAY,
+       false,
+       {},
+       {},
+       [&](int x, int y, int) { return g(x, y) * 256 + 99; },
+       [&](int x, int y) { return Grey(g(x, y)); },
+       3},
+      {"grey, 8 bits, one value transparent",
+       8,
+       PNG_COLOR_TYPE_GRAY,
+       false,
+       {},
+       {30, 0, 0},
+       [&](int x, int y, int) { return g(x, y); },
+       [&](int x, int y) { return Grey(g(x, y), g(x, y) == 30 ? 0 : 255); },
+       4},
+      {"grey and alpha, 8 bits",
+       8,
+       PNG_COLOR_TYPE_GRAY_ALPHA,
+       false,
+       {},
+       {},
        [&](int x, int y, int c) { return c == 0 ? g(x, y) : 255 - x; },
-       [&](int x, int y) { return Grey(g(x, y), 255 - x); }, 4},
-      {"grey and alpha, 16 bits", 16, PNG_COLOR_TYPE_GRAY_ALPHA, false, {}, {},
+       [&](int x, int y) { return Grey(g(x, y), 255 - x); },
+       4},
+      {"grey and alpha, 16 bits",
+       16,
+       PNG_COLOR_TYPE_GRAY_ALPHA,
+       false,
+       {},
+       {},
        [&](int x, int y, int c) { return (c == 0 ? g(x, y) : 200 - y) * 256; },
-       [&](int x, int y) { return Grey(g(x, y), 200 - y); }, 4},
-      {"RGB, 16 bits", 16, PNG_COLOR_TYPE_RGB, false, {}, {},
+       [&](int x, int y) { return Grey(g(x, y), 200 - y); },
+       4},
+      {"RGB, 16 bits",
+       16,
+       PNG_COLOR_TYPE_RGB,
+       false,
+       {},
+       {},
        [&](int x, int y, int c) { return (g(x, y) + c) * 256 + 255; },
-       [&](int x, int y) { return std::array<int, 4>{g(x, y), g(x, y) + 1, g(x, y) + 2, 255}; }, 3},
-      {"RGBA, 16 bits", 16, PNG_COLOR_TYPE_RGB_ALPHA, false, {}, {},
+       [&](int x, int y) {
+         return std::array<int, 4>{g(x, y), g(x, y) + 1, g(x, y) + 2, 255};
+       },
+       3},
+      {"RGBA, 16 bits",
+       16,
+       PNG_COLOR_TYPE_RGB_ALPHA,
+       false,
+       {},
+       {},
        [&](int x, int y, int c) { return (g(x, y) + c) * 256; },
-       [&](int x, int y) { return std::array<int, 4>{g(x, y), g(x, y) + 1, g(x, y) + 2, g(x, y) + 3}; }, 4},
-      {"palette, 1 bit", 1, PNG_COLOR_TYPE_PALETTE, false, two, {}, [](int x, int, int) { return x & 1; },
-       [](int x, int) { return x & 1 ? std::array<int, 4>{0, 0, 255, 255} : std::array<int, 4>{255, 0, 0, 255}; }, 3},
-      {"palette, 4 bits, interlaced", 4, PNG_COLOR_TYPE_PALETTE, true, sixteen, {},
+       [&](int x, int y) {
+         return std::array<int, 4>{g(x, y), g(x, y) + 1, g(x, y) + 2, g(x, y) + 3};
+       },
+       4},
+      {"palette, 1 bit",
+       1,
+       PNG_COLOR_TYPE_PALETTE,
+       false,
+       two,
+       {},
+       [](int x, int, int) { return x & 1; },
+       [](int x, int) {
+         return x & 1 ? std::array<int, 4>{0, 0, 255, 255} : std::array<int, 4>{255, 0, 0, 255};
+       },
+       3},
+      {"palette, 4 bits, interlaced",
+       4,
+       PNG_COLOR_TYPE_PALETTE,
+       true,
+       sixteen,
+       {},
        [](int x, int y, int) { return (x + 2 * y) % 16; },
        [](int x, int y) {
          const int i = (x + 2 * y) % 16;
          return std::array<int, 4>{i * 16, 255 - i, i, 255};
        },
        3},
-      {"palette with transparency", 8, PNG_COLOR_TYPE_PALETTE, false, two, {0, 128},
+      {"palette with transparency",
+       8,
+       PNG_COLOR_TYPE_PALETTE,
+       false,
+       two,
+       {0, 128},
        [](int x, int, int) { return x & 1; },
-       [](int x, int) { return x & 1 ? std::array<int, 4>{0, 0, 255, 128} : std::array<int, 4>{255, 0, 0, 0}; }, 4},
-      {"RGB, 8 bits, interlaced", 8, PNG_COLOR_TYPE_RGB, true, {}, {},
+       [](int x, int) {
+         return x & 1 ? std::array<int, 4>{0, 0, 255, 128} : std::array<int, 4>{255, 0, 0, 0};
+       },
+       4},
+      {"RGB, 8 bits, interlaced",
+       8,
+       PNG_COLOR_TYPE_RGB,
+       true,
+       {},
+       {},
        [&](int x, int y, int c) { return g(x, y) + c * 10; },
-       [&](int x, int y) { return std::array<int, 4>{g(x, y), g(x, y) + 10, g(x, y) + 20, 255}; }, 3},
-      {"grey, 1 bit, interlaced", 1, PNG_COLOR_TYPE_GRAY, true, {}, {},
-       [](int x, int y, int) { return (x * y) & 1; }, [](int x, int y) { return Grey(((x * y) & 1) * 255); }, 3},
+       [&](int x, int y) {
+         return std::array<int, 4>{g(x, y), g(x, y) + 10, g(x, y) + 20, 255};
+       },
+       3},
+      {"grey, 1 bit, interlaced",
+       1,
+       PNG_COLOR_TYPE_GRAY,
+       true,
+       {},
+       {},
+       [](int x, int y, int) { return (x * y) & 1; },
+       [](int x, int y) { return Grey(((x * y) & 1) * 255); },
+       3},
   };
   for (const TFormat& f : formats) {
     SCOPED_TRACE(f.What);
@@ -444,6 +551,33 @@ TEST(PngRead, ReadsEveryFormatAsEightBitRgbOrRgba) {
         const std::uint8_t* got = png.Image.Pixel(x, y);
         for (int c = 0; c < f.Channels; ++c) ASSERT_EQ(got[c], want[c]) << x << ", " << y << ", channel " << c;
       }
+  }
+}
+
+TEST(PngRead, APaletteBaselineMatchesItsFrameInTheKit) {
+  // The frame a palette-optimising tool wrote out with four colours.
+  const std::vector<png_color> colours = {{255, 0, 0}, {0, 128, 0}, {0, 0, 255}, {40, 40, 40}};
+  const auto index = [](int x, int y) { return (x / 3 + y / 2) % 4; };
+  TOstrelImage frame{30, 20, 3, {}};
+  for (int y = 0; y < frame.Height; ++y)
+    for (int x = 0; x < frame.Width; ++x) {
+      const png_color& c = colours[static_cast<std::size_t>(index(x, y))];
+      frame.Pixels.insert(frame.Pixels.end(), {c.red, c.green, c.blue});
+    }
+  TTempFolder folder;
+  for (const int depth : {2, 8}) {
+    SCOPED_TRACE(depth);
+    const TFormat palette{
+        "palette", depth, PNG_COLOR_TYPE_PALETTE, false, colours, {}, [&](int x, int y, int) { return index(x, y); },
+        {},        3};
+    const TBytes bytes = WriteWithLibpng(palette, frame.Width, frame.Height, {}, {});
+    std::ofstream(folder.Path + "/frame.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    TCompareOptions options;
+    options.BaselineDir = folder.Path;
+    options.OutputDir = folder.Path + "/out";
+    const TTestResult result = CompareWithBaseline(frame, "frame", options);
+    EXPECT_TRUE(result.Passed) << result.Message;
   }
 }
 
@@ -516,8 +650,8 @@ TEST(PngRead, AViewIsReadFromAPictureOfAnySizeWithoutItsPixels) {
                            .Text("ostrel-view", view)
                            .End()
                            .Bytes();
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   TOstrelView read;
   std::string reason;
   ASSERT_TRUE(ReadSnapshotView(path, read, reason)) << reason;
