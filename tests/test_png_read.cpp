@@ -29,7 +29,7 @@ namespace {
 using TBytes = std::vector<std::uint8_t>;
 
 // The most a read may make the process grow by.
-constexpr long kMemoryBoundKiB = 64 * 1024;
+constexpr long kMemoryBoundKiB = 64L * 1024;
 
 TBytes Deflate(const TBytes& raw) {
   uLongf size = compressBound(static_cast<uLong>(raw.size()));
@@ -214,7 +214,7 @@ TEST(PngRead, HostileFilesCostBoundedMemoryAndGiveTheirReason) {
                    TPngBytes()
                        .Header(8192, 8192, 8, 6)
                        .Text("ostrel-view", "ostrel-view/1 r=1 phi=0 theta=0 x=0 y=0")
-                       .Chunk("IDAT", DeflateZeroRows(8192 * 4, 8192))
+                       .Chunk("IDAT", DeflateZeroRows(std::size_t{8192} * 4, 8192))
                        .End()
                        .Bytes(),
                    TPngError::TooLarge, TPngError::None});
@@ -646,7 +646,7 @@ TEST(PngRead, AViewIsReadFromAPictureOfAnySizeWithoutItsPixels) {
   const std::string view = "ostrel-view/1 r=3.5 phi=10 theta=20 x=0.5 y=-1";
   const TBytes bytes = TPngBytes()
                            .Header(16384, 16384, 8, 2)
-                           .Chunk("IDAT", DeflateZeroRows(16384 * 3, 16384))
+                           .Chunk("IDAT", DeflateZeroRows(std::size_t{16384} * 3, 16384))
                            .Text("ostrel-view", view)
                            .End()
                            .Bytes();
