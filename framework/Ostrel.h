@@ -108,14 +108,17 @@ class TOstrel : public TForm {
   /// The background colour each frame is cleared to.
   /// \return a TColor, 0x00BBGGRR
   TColor KolorTla() const { return FKolorTla; }
-  /// Sets the background colour and draws a frame.
+  /// Sets the background colour and draws a frame: DrawScene runs at once,
+  /// inside Create when called there, so a derived form makes what its
+  /// scene draws with before calling it.
   /// \param Value a TColor, 0x00BBGGRR
   void SetKolorTla(TColor Value);
   /// The global ambient light, grey (GL_LIGHT_MODEL_AMBIENT).
   /// \return its intensity, 0 to 1
   float NatezenieSwiatlaOtoczenia() const { return FNatezenieSwiatlaOtoczenia; }
-  /// Sets the global ambient light, runs SetupLighting and draws a frame;
-  /// with ShowInfo the caption shows the intensity.
+  /// Sets the global ambient light, runs SetupLighting and draws a frame
+  /// (DrawScene runs at once, as for SetKolorTla); with ShowInfo the
+  /// caption shows the intensity.
   /// \param Value the intensity, clamped to 0 to 1 (NaN counts as 0)
   void SetNatezenieSwiatlaOtoczenia(float Value);
   /// The stationary room: walls, floor and ceiling drawn around the eye
@@ -135,7 +138,7 @@ class TOstrel : public TForm {
   /// \return whether fog is on; false without a rendering context
   bool GetMgla();
   /// Turns the fog (linear, white, eye distance 0 to 100) on or off and
-  /// draws a frame.
+  /// draws a frame (DrawScene runs at once, as for SetKolorTla).
   /// \param Value true for on
   void SetMgla(bool Value);
   /// Texturing around DrawScene: GL_TEXTURE_2D is enabled before it and
@@ -145,7 +148,8 @@ class TOstrel : public TForm {
   /// Turns texturing around DrawScene on or off, from the next frame on.
   /// \param Value true for on
   void SetTeksturowanie(bool Value) { FTeksturowanie = Value; }
-  /// Free rotation: a left drag released while moving spins on.
+  /// Free rotation: a released left drag spins on at the step of its last
+  /// move, even when the pointer rested before the release.
   /// \return whether it is on
   bool SwobodneObroty() const { return FSwobodneObroty; }
   /// Turns free rotation on or off for the next release; a spin running
