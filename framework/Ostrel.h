@@ -29,15 +29,21 @@
 /// SetupLighting, and in the guide.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Classes.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "OstrelImage.h"
+#include "OstrelOverlay.h"
 #include "Wgl.h"
+
+struct TOstrelOverlayState;
 
 /// A view: what the camera shows, as the camera caption reads it.
 struct TOstrelView {
@@ -287,7 +293,51 @@ class TOstrel : public TForm {
   /// and drops to the derived form.
   bool ViewKeys = true;
 
+  /// The viewer's texts over the scene: called in every frame after the
+  /// scene and the axes, before the frame is read or presented, with the
+  /// scene's matrices still current (for TOverlay::Text3D). Texts given
+  /// here are drawn when it returns; the framework's notices, frame rate
+  /// and key help go over them. The default gives none.
+  /// \param Overlay where the texts go
+  virtual void DrawOverlay(TOverlay& Overlay) { static_cast<void>(Overlay); }
+  /// Shows a notice at the foot of the view for a while, and draws a frame;
+  /// when its time is up it goes, with another frame. The same text shown
+  /// again starts its time again. The view keys' notices show here too.
+  /// \param Utf8 the notice
+  /// \param Milliseconds how long it stays; 0 or less removes it at once
+  void ShowMessage(std::string_view Utf8, int Milliseconds = 3000);
+  /// The notices shown now.
+  /// \return their texts, oldest first
+  std::vector<std::string> Messages() const;
+  /// The view keys' notices (snapshot written, clipboard without a view,
+  /// ...) also at the foot of the view, as ShowMessage shows them; they
+  /// are in the caption either way. Off keeps every frame as without it.
+  bool NoticesInView = false;
+  /// Frames per second and the scene's time in milliseconds, each over the
+  /// last second, in the top right corner of every frame.
+  bool ShowFrameRate = false;
+  /// Says what a key of the viewer does, for the key help (? shows it).
+  /// Describing a key again replaces its text; an empty text removes it.
+  /// \param Key the virtual-key code ('A', VK_OEM_PLUS, VK_F2, ...)
+  /// \param Shift the modifiers it is pressed with (ssShift, ssCtrl, ssAlt)
+  /// \param Utf8 what it does
+  void DescribeKey(WORD Key, TShiftState Shift, std::string_view Utf8);
+  /// The key help's lines: the mouse, the framework's keys and the keys
+  /// described, each section after a heading.
+  /// \return the lines, top first
+  std::vector<TKeyHelpLine> KeyHelp() const;
+  /// Whether the key help is shown over the view.
+  /// \return true while it is
+  bool KeyHelpShown() const;
+  /// Shows or hides the key help (as ? does) and draws a frame.
+  /// \param Value true to show it
+  void ShowKeyHelp(bool Value);
+
  protected:
+  /// A pass of a derived library, drawn after the overlay in every frame,
+  /// before the frame is read or presented. The default draws nothing.
+  virtual void DrawAfterOverlay() {}
+
   HDC FDeviceContext = nullptr;  ///< the window's device context
   HGLRC FGLContext = nullptr;    ///< the rendering context; null when none could be made
   TColor FKolorTla = 0;          ///< KolorTla
@@ -359,6 +409,15 @@ class TOstrel : public TForm {
   void ReadDrawnFrame();
 
   TOstrelImage* FCapture = nullptr;  // set while CaptureFrame draws
+
+  // The overlay pass (OstrelOverlay.cpp): DrawOverlay's texts and the
+  // framework's; nothing at all when there is no text to draw.
+  void DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart);
+  // ? shows and hides the key help; true when the key was taken.
+  bool OverlayKey(WPARAM key, LPARAM flags);
+  TOstrelOverlayState& OverlayState();
+  void NoticeExpired(TTimer* Timer);
+  std::unique_ptr<TOstrelOverlayState> FOverlayState;
 };
 
 /// The perspective projection's frustum, as glFrustum takes it.
