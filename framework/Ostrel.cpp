@@ -175,11 +175,18 @@ bool SetupPixelFormat(HDC DeviceContext) {
   return SetPixelFormat(DeviceContext, format, &pfd) == TRUE;
 }
 
-TFrustum ProjectionFrustum(const TOstrel& /*Form*/, int Width, int Height) {
+TFrustum ProjectionFrustum(const TOstrel& Form, int Width, int Height) {
   // An empty client area (a minimised window) has no aspect ratio; it keeps
   // that of a square so the matrix stays finite until the next real size.
   const float aspect = Width > 0 && Height > 0 ? static_cast<float>(static_cast<double>(Height) / Width) : 1.0f;
-  return {-0.1, 0.1, -0.1 * aspect, 0.1 * aspect, 0.3, 100};
+  double nearPlane = 0, farPlane = 0;
+  Form.ClipPlanes(nearPlane, farPlane);
+  // The default angle's edges are exactly +-0.1 at 0.3, and in proportion
+  // at any other near distance.
+  const double fov = Form.FieldOfView();
+  const double half =
+      fov == kOstrelDefaultFieldOfView ? 0.1 * (nearPlane / 0.3) : nearPlane * std::tan(fov * (M_PI / 360.0));
+  return {-half, half, -half * aspect, half * aspect, nearPlane, farPlane};
 }
 
 void SetupProjection(TOstrel& Form) {
@@ -230,14 +237,26 @@ void TOstrel::WndProc(TMessage& Message) {
       break;
     default: break;
   }
+  const bool picked = PickMessage(Message);
   if (!FObslugaMyszy) return;
   switch (Message.Msg) {
     case WM_MOUSEMOVE: MouseMove(Message.WParam, Message.LParam); break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: MouseButtonDown(Message.LParam); break;
-    case WM_LBUTTONUP: LeftButtonUp(); break;
+    case WM_LBUTTONUP:
+      // A Shift + click's release commits nothing: no camera value changes.
+      if (!picked) LeftButtonUp();
+      break;
     case WM_RBUTTONUP: RightButtonUp(); break;
-    case WM_MOUSEWHEEL: MouseWheel(Message.WParam); break;
+    case WM_LBUTTONDBLCLK:
+      if (PivotOnDoubleClick) PivotAtPointer(Message.LParam);
+      break;
+    case WM_MOUSEWHEEL:
+      if (ZoomToCursor)
+        WheelToCursor(Message.WParam, Message.LParam);
+      else
+        MouseWheel(Message.WParam);
+      break;
     default: break;
   }
 }
@@ -266,8 +285,15 @@ void TOstrel::ShowAboutBox() {
 // --- Views, snapshots, caption notices ----------------------------------------
 
 TOstrelView TOstrel::View() const {
-  return {Sum(FCameraR, 0), Sum(FCameraPhi, FDragPhi), Sum(FCameraTheta, FDragTheta), Sum(FCameraX, FDragX),
-          Sum(FCameraY, FDragY)};
+  return {Sum(FCameraR, 0),
+          Sum(FCameraPhi, FDragPhi),
+          Sum(FCameraTheta, FDragTheta),
+          Sum(FCameraX, FDragX),
+          Sum(FCameraY, FDragY),
+          FPivotX,
+          FPivotY,
+          FPivotZ,
+          FFieldOfView};
 }
 
 bool TOstrel::ApplyView(const TOstrelView& Value, std::string* Reason) {
@@ -281,9 +307,16 @@ bool TOstrel::ApplyView(const TOstrelView& Value, std::string* Reason) {
   FCameraTheta = Value.Theta;
   FCameraX = Value.X;
   FCameraY = Value.Y;
+  FPivotX = Value.PivotX;
+  FPivotY = Value.PivotY;
+  FPivotZ = Value.PivotZ;
   FDragPhi = FDragTheta = FDragX = FDragY = 0;
   FSpeedPhi = FSpeedTheta = 0;
   if (FRotationTimer) FRotationTimer->SetEnabled(false);
+  if (Value.FieldOfView != FFieldOfView && Value.FieldOfView > 0 && Value.FieldOfView < 180) {
+    FFieldOfView = Value.FieldOfView;
+    LoadProjection();
+  }
   if (ShowInfo) ShowCameraInCaption();
   RenderFrame();
   return true;
@@ -309,6 +342,10 @@ void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
   const LPARAM modifiers = flags & (KF_SHIFT | KF_CONTROL | KF_ALTDOWN);
   if (modifiers == 0 && key == VK_HOME) {
     ResetView();
+    return;
+  }
+  if (modifiers == KF_SHIFT && key == VK_HOME) {
+    FrameSceneKey();
     return;
   }
   if (modifiers != KF_CONTROL) return;
@@ -400,6 +437,7 @@ void TOstrel::RenderFrame() {
   const bool presentable = IsWindowPresentable(Handle());
   if (!presentable && !FCapture) return;
   const auto started = std::chrono::steady_clock::now();
+  if (FAutoClipPlanes) LoadProjection();
   glClearColor(ColorChannel(FKolorTla, 0), ColorChannel(FKolorTla, 1), ColorChannel(FKolorTla, 2), 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
@@ -413,9 +451,7 @@ void TOstrel::RenderFrame() {
     glColor3ub(255, 255, 255);
     DrawAxes(1.0f);
   }
-  glTranslatef(Sum(FCameraX, FDragX), Sum(FCameraY, FDragY), 0);
-  glRotatef(Sum(FCameraPhi, FDragPhi), 0, 1, 0);
-  glRotatef(Sum(FCameraTheta, FDragTheta), 1, 0, 0);
+  TurnToScene();
   if (FTeksturowanie) glEnable(GL_TEXTURE_2D);
   DrawScene();
   glDisable(GL_TEXTURE_2D);
@@ -428,6 +464,13 @@ void TOstrel::RenderFrame() {
   glFlush();
   if (FCapture) ReadDrawnFrame();
   if (presentable) SwapBuffers(FDeviceContext);
+}
+
+void TOstrel::TurnToScene() {
+  glTranslatef(Sum(FCameraX, FDragX), Sum(FCameraY, FDragY), 0);
+  glRotatef(Sum(FCameraPhi, FDragPhi), 0, 1, 0);
+  glRotatef(Sum(FCameraTheta, FDragTheta), 1, 0, 0);
+  if (FPivotX != 0 || FPivotY != 0 || FPivotZ != 0) glTranslatef(-FPivotX, -FPivotY, -FPivotZ);
 }
 
 TOstrelImage TOstrel::CaptureFrame() {
@@ -597,7 +640,7 @@ void TOstrel::RightButtonUp() {
   FDragY = 0;
 }
 
-void TOstrel::MouseWheel(WPARAM keys) {
+void TOstrel::MouseWheel(WPARAM keys, bool draw) {
   const int delta = GET_WHEEL_DELTA_WPARAM(keys);
   if (delta == 0) return;  // no direction to step in
   const int s = delta / std::abs(delta);
@@ -605,6 +648,7 @@ void TOstrel::MouseWheel(WPARAM keys) {
   // A distance that overflowed, or shrank to where a step back could no
   // longer grow it, stays at its last value.
   if (std::isfinite(r) && r >= FLT_MIN) FCameraR = r;
+  if (!draw) return;
   if (ShowInfo) ShowCameraInCaption();
   RenderFrame();
 }

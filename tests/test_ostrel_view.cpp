@@ -172,6 +172,7 @@ TEST(OstrelView, IsUsableWithFiniteValuesAndAPositiveDistance) {
       {{inf, 0, 0, 0, 0}, "Wartość pola r= nie jest liczbą skończoną"},
       {{1, 0, -inf, 0, 0}, "Wartość pola theta= nie jest liczbą skończoną"},
       {{1, 0, 0, 0, nan}, "Wartość pola y= nie jest liczbą skończoną"},
+      {{1, 0, 0, 0, 0, 0, inf, 0}, "Wartość pola py= nie jest liczbą skończoną"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Reason);
