@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "OstrelOverlayState.h"
-#include "OstrelSnapshot.h"
+#include "SnapshotView.h"
 
 namespace {
 
