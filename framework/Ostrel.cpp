@@ -4,25 +4,17 @@
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
-#include <vector>
 
-#include "Clipbrd.h"
 #include "Dialogs.h"
 #include "OstrelCaptions.h"
+#include "OstrelNotices.h"
 #include "OstrelOverlayState.h"
+#include "OstrelSum.h"
 #include "OstrelVersion.h"
-#include "PicturesFolder.h"
-#include "PixelRead.h"
-#include "PngErrorText.h"
-#include "PngFile.h"
 #include "ShellApi.h"
-#include "SnapshotName.h"
-#include "SnapshotView.h"
 #include "SysUtils.h"
 
 namespace {
@@ -33,9 +25,7 @@ constexpr std::uint8_t kIcon[kIconSize * kIconSize * 4] = {
 #include "OstrelIcon.inc"
 };
 
-// How long a notice stays in the caption, in milliseconds.
-constexpr unsigned kNoticeTime = 3000;
-
+// The about box's line under the framework's name and version.
 constexpr const char* kAboutLine = "Formularz OpenGL: rzutowanie, oświetlenie, kamera myszy";
 
 // A GL or GLU string; a missing one counts as empty.
@@ -53,9 +43,6 @@ float PreciseAngle(double angle) {
   return static_cast<float>(angle);
 }
 void KeepAnglePrecise(float& angle) { angle = PreciseAngle(angle); }
-
-// The sum of two fields, evaluated in double and rounded to a field.
-float Sum(float a, float b) { return static_cast<float>(static_cast<double>(a) + b); }
 
 // One wrap into [0, 360) for angles within a turn of it.
 float WrapOnce(float angle) {
@@ -282,151 +269,6 @@ void TOstrel::ShowAboutBox() {
   MessageBox(Handle(), text, "TOstrel", MB_OK | MB_ICONINFORMATION);
 }
 
-// --- Views, snapshots, caption notices ----------------------------------------
-
-TOstrelView TOstrel::View() const {
-  return {Sum(FCameraR, 0),
-          Sum(FCameraPhi, FDragPhi),
-          Sum(FCameraTheta, FDragTheta),
-          Sum(FCameraX, FDragX),
-          Sum(FCameraY, FDragY),
-          FPivotX,
-          FPivotY,
-          FPivotZ,
-          FFieldOfView};
-}
-
-bool TOstrel::ApplyView(const TOstrelView& Value, std::string* Reason) {
-  std::string why;
-  if (!Value.Usable(&why)) {
-    if (Reason) *Reason = why;
-    return false;
-  }
-  FCameraR = Value.R;
-  FCameraPhi = Value.Phi;
-  FCameraTheta = Value.Theta;
-  FCameraX = Value.X;
-  FCameraY = Value.Y;
-  FPivotX = Value.PivotX;
-  FPivotY = Value.PivotY;
-  FPivotZ = Value.PivotZ;
-  FDragPhi = FDragTheta = FDragX = FDragY = 0;
-  FSpeedPhi = FSpeedTheta = 0;
-  if (FRotationTimer) FRotationTimer->SetEnabled(false);
-  if (Value.FieldOfView != FFieldOfView && Value.FieldOfView > 0 && Value.FieldOfView < 180) {
-    FFieldOfView = Value.FieldOfView;
-    LoadProjection();
-  }
-  if (ShowInfo) ShowCameraInCaption();
-  RenderFrame();
-  return true;
-}
-
-namespace {
-TPngWriteResult WriteSnapshot(const std::string& Path, const TOstrelImage& Image, const TOstrelView& View,
-                              bool Replace) {
-  if (Image.Empty()) return {TPngError::CannotWrite, "okno nie ma obrazu do zapisania"};
-  const std::vector<TPngText> texts = {{"Software", "Ostrel " OSTREL_FRAMEWORK_VERSION},
-                                       {kSnapshotViewChunk, View.ToText()}};
-  return WritePngFile(Path, Image, texts, Replace);
-}
-}  // namespace
-
-bool TOstrel::SaveSnapshot(const std::string& Path, std::string* Reason) {
-  const TPngWriteResult result = WriteSnapshot(Path, CaptureFrame(), View(), true);
-  if (!result.Ok() && Reason) *Reason = PngErrorText(result.Error, result.Detail);
-  return result.Ok();
-}
-
-void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
-  const LPARAM modifiers = flags & (KF_SHIFT | KF_CONTROL | KF_ALTDOWN);
-  if (modifiers == 0 && key == VK_HOME) {
-    ResetView();
-    return;
-  }
-  if (modifiers == KF_SHIFT && key == VK_HOME) {
-    FrameSceneKey();
-    return;
-  }
-  if (modifiers != KF_CONTROL) return;
-  switch (key) {
-    case 'S':
-      // One picture a press: a held key's repeats take none.
-      if (!(flags & KF_REPEAT)) SnapshotToPicturesFolder();
-      break;
-    case 'C':
-      if (!Clipboard()->SetAsText(View().ToText())) ShowNotice("Nie udało się skopiować widoku do schowka");
-      break;
-    case 'V': PasteView(); break;
-    default: break;
-  }
-}
-
-void TOstrel::SnapshotToPicturesFolder() {
-  const TOstrelImage image = CaptureFrame();
-  const TOstrelView view = View();
-  const std::string folder = PicturesFolder();
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::string path;
-  TPngWriteResult result{TPngError::CannotWrite, "brak folderu domowego (HOME)"};
-  // Never over an earlier snapshot: the next free number within the second.
-  for (int attempt = 1; !folder.empty() && attempt <= 1000; ++attempt) {
-    path = folder + "/" + SnapshotFileName(program_invocation_short_name, local, attempt);
-    result = WriteSnapshot(path, image, view, false);
-    if (result.Error != TPngError::Exists) break;
-  }
-  if (result.Ok()) {
-    ShowNotice("Zdjęcie zapisane: " + path);
-    return;
-  }
-  MessageBox(Handle(), "Nie udało się zapisać zdjęcia\n" + path + "\n" + PngErrorText(result.Error, result.Detail),
-             "TOstrel", MB_OK | MB_ICONERROR);
-}
-
-void TOstrel::PasteView() {
-  TOstrelView view;
-  std::string reason;
-  if (TOstrelView::FromText(Clipboard()->AsText(), view, reason)) {
-    // An earlier notice (a paste refused a moment ago) is out of date.
-    ClearNotice();
-    ApplyView(view);
-  } else {
-    ShowNotice("Schowek nie zawiera widoku: " + reason);
-  }
-}
-
-void TOstrel::DropFile(const std::string& Path) {
-  if (Path.empty()) return;  // a drop with no file in it
-  TOstrelView view;
-  std::string reason;
-  if (ReadSnapshotView(Path, view, reason)) {
-    ClearNotice();
-    ApplyView(view);
-  } else {
-    ShowNotice(reason + ": " + Path);
-  }
-}
-
-void TOstrel::ShowNotice(const std::string& Text) {
-  // A notice over a notice keeps the caption from before the first.
-  if (!FNoticeTimer->Enabled() || Caption() != FNoticeText) FCaptionBeforeNotice = Caption();
-  FNoticeText = Text;
-  SetCaption(Text);
-  FNoticeTimer->SetEnabled(false);
-  FNoticeTimer->SetEnabled(true);
-  if (NoticesInView) ShowMessage(Text, static_cast<int>(kNoticeTime));
-}
-
-void TOstrel::NoticeTimerTick() { ClearNotice(); }
-
-void TOstrel::ClearNotice() {
-  if (!FNoticeTimer->Enabled()) return;
-  FNoticeTimer->SetEnabled(false);
-  if (Caption() == FNoticeText) SetCaption(FCaptionBeforeNotice);
-}
-
 // --- Frames, lighting, appearance ---------------------------------------------
 
 void TOstrel::RenderFrame() {
@@ -471,31 +313,6 @@ void TOstrel::TurnToScene() {
   glRotatef(Sum(FCameraPhi, FDragPhi), 0, 1, 0);
   glRotatef(Sum(FCameraTheta, FDragTheta), 1, 0, 0);
   if (FPivotX != 0 || FPivotY != 0 || FPivotZ != 0) glTranslatef(-FPivotX, -FPivotY, -FPivotZ);
-}
-
-TOstrelImage TOstrel::CaptureFrame() {
-  TOstrelImage image;
-  if (!HasRenderingContext()) return image;
-  struct TCaptureScope {
-    TOstrelImage*& Slot;
-    ~TCaptureScope() { Slot = nullptr; }
-  } scope{FCapture};
-  FCapture = &image;
-  RenderFrame();
-  return image;
-}
-
-void TOstrel::ReadDrawnFrame() {
-  TOstrelImage& image = *FCapture;
-  image.Width = ClientWidth();
-  image.Height = ClientHeight();
-  image.Channels = 3;
-  if (image.Empty()) {
-    image = {};
-    return;
-  }
-  image.Pixels.resize(static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height) * 3);
-  ReadRgbTopDown(0, 0, image.Width, image.Height, image.Pixels.data());
 }
 
 void TOstrel::DrawRoom(float halfSize, float depth) {

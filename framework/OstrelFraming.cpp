@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Ostrel.h"
+#include "OstrelSum.h"
 
 namespace {
 
@@ -20,9 +21,6 @@ constexpr double kPlaneMargin = 1.01;
 constexpr double kLeastNearShare = 1.0 / 1000;
 
 double Radians(double degrees) { return degrees * (M_PI / 180.0); }
-
-// The sum of two fields, evaluated in double and rounded to a field.
-float Sum(float a, float b) { return static_cast<float>(static_cast<double>(a) + b); }
 
 // Whether a value can be a camera field: finite as a float.
 bool FitsFloat(double value) { return std::isfinite(static_cast<float>(value)); }

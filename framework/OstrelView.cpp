@@ -1,5 +1,6 @@
-// A view's text: written with std::to_chars and read with std::from_chars,
-// which neither look at the locale.
+// Views: a view's text, written with std::to_chars and read with
+// std::from_chars, which neither look at the locale; and a viewer's view,
+// read from its camera (View) and shown (ApplyView).
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "Ostrel.h"
+#include "OstrelSum.h"
 
 namespace {
 
@@ -173,4 +175,42 @@ bool TOstrelView::Usable(std::string* Reason) const {
     *Reason = "Wartość pola r= nie jest dodatnia: " + Quoted(number);
   }
   return false;
+}
+
+TOstrelView TOstrel::View() const {
+  return {Sum(FCameraR, 0),
+          Sum(FCameraPhi, FDragPhi),
+          Sum(FCameraTheta, FDragTheta),
+          Sum(FCameraX, FDragX),
+          Sum(FCameraY, FDragY),
+          FPivotX,
+          FPivotY,
+          FPivotZ,
+          FFieldOfView};
+}
+
+bool TOstrel::ApplyView(const TOstrelView& Value, std::string* Reason) {
+  std::string why;
+  if (!Value.Usable(&why)) {
+    if (Reason) *Reason = why;
+    return false;
+  }
+  FCameraR = Value.R;
+  FCameraPhi = Value.Phi;
+  FCameraTheta = Value.Theta;
+  FCameraX = Value.X;
+  FCameraY = Value.Y;
+  FPivotX = Value.PivotX;
+  FPivotY = Value.PivotY;
+  FPivotZ = Value.PivotZ;
+  FDragPhi = FDragTheta = FDragX = FDragY = 0;
+  FSpeedPhi = FSpeedTheta = 0;
+  if (FRotationTimer) FRotationTimer->SetEnabled(false);
+  if (Value.FieldOfView != FFieldOfView && Value.FieldOfView > 0 && Value.FieldOfView < 180) {
+    FFieldOfView = Value.FieldOfView;
+    LoadProjection();
+  }
+  if (ShowInfo) ShowCameraInCaption();
+  RenderFrame();
+  return true;
 }

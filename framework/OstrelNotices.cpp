@@ -1,0 +1,23 @@
+// A viewer's caption notices: what the view keys, drops and snapshots say
+// for about three seconds (and at the foot of the view with NoticesInView),
+// after which the caption they replaced comes back.
+#include "OstrelNotices.h"
+#include "Ostrel.h"
+
+void TOstrel::ShowNotice(const std::string& Text) {
+  // A notice over a notice keeps the caption from before the first.
+  if (!FNoticeTimer->Enabled() || Caption() != FNoticeText) FCaptionBeforeNotice = Caption();
+  FNoticeText = Text;
+  SetCaption(Text);
+  FNoticeTimer->SetEnabled(false);
+  FNoticeTimer->SetEnabled(true);
+  if (NoticesInView) ShowMessage(Text, static_cast<int>(kNoticeTime));
+}
+
+void TOstrel::NoticeTimerTick() { ClearNotice(); }
+
+void TOstrel::ClearNotice() {
+  if (!FNoticeTimer->Enabled()) return;
+  FNoticeTimer->SetEnabled(false);
+  if (Caption() == FNoticeText) SetCaption(FCaptionBeforeNotice);
+}

@@ -1,0 +1,57 @@
+// The view keys and drops, while ViewKeys is on: Ctrl+S a snapshot to the
+// pictures folder, Ctrl+C the view's text to the clipboard, Ctrl+V the
+// clipboard's view, Home the start view, Shift+Home the whole scene, and a
+// dropped snapshot's view.
+#include <string>
+
+#include "Clipbrd.h"
+#include "Ostrel.h"
+#include "SnapshotView.h"
+
+void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
+  const LPARAM modifiers = flags & (KF_SHIFT | KF_CONTROL | KF_ALTDOWN);
+  if (modifiers == 0 && key == VK_HOME) {
+    ResetView();
+    return;
+  }
+  if (modifiers == KF_SHIFT && key == VK_HOME) {
+    FrameSceneKey();
+    return;
+  }
+  if (modifiers != KF_CONTROL) return;
+  switch (key) {
+    case 'S':
+      // One picture a press: a held key's repeats take none.
+      if (!(flags & KF_REPEAT)) SnapshotToPicturesFolder();
+      break;
+    case 'C':
+      if (!Clipboard()->SetAsText(View().ToText())) ShowNotice("Nie udało się skopiować widoku do schowka");
+      break;
+    case 'V': PasteView(); break;
+    default: break;
+  }
+}
+
+void TOstrel::PasteView() {
+  TOstrelView view;
+  std::string reason;
+  if (TOstrelView::FromText(Clipboard()->AsText(), view, reason)) {
+    // An earlier notice (a paste refused a moment ago) is out of date.
+    ClearNotice();
+    ApplyView(view);
+  } else {
+    ShowNotice("Schowek nie zawiera widoku: " + reason);
+  }
+}
+
+void TOstrel::DropFile(const std::string& Path) {
+  if (Path.empty()) return;  // a drop with no file in it
+  TOstrelView view;
+  std::string reason;
+  if (ReadSnapshotView(Path, view, reason)) {
+    ClearNotice();
+    ApplyView(view);
+  } else {
+    ShowNotice(reason + ": " + Path);
+  }
+}
