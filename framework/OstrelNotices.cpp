@@ -21,3 +21,10 @@ void TOstrel::ClearNotice() {
   FNoticeTimer->SetEnabled(false);
   if (Caption() == FNoticeText) SetCaption(FCaptionBeforeNotice);
 }
+
+void TOstrel::DropNotice() {
+  if (!FNoticeTimer->Enabled()) return;
+  const std::string text = FNoticeText;
+  ClearNotice();
+  if (NoticesInView) ShowMessage(text, 0);  // its copy in the view goes too
+}

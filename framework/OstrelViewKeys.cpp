@@ -37,7 +37,7 @@ void TOstrel::PasteView() {
   std::string reason;
   if (TOstrelView::FromText(Clipboard()->AsText(), view, reason)) {
     // An earlier notice (a paste refused a moment ago) is out of date.
-    ClearNotice();
+    DropNotice();
     ApplyView(view);
   } else {
     ShowNotice("Schowek nie zawiera widoku: " + reason);
@@ -49,7 +49,7 @@ void TOstrel::DropFile(const std::string& Path) {
   TOstrelView view;
   std::string reason;
   if (ReadSnapshotView(Path, view, reason)) {
-    ClearNotice();
+    DropNotice();
     ApplyView(view);
   } else {
     ShowNotice(reason + ": " + Path);
