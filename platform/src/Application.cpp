@@ -7,6 +7,7 @@
 
 #include "Backend.h"
 #include "Dialogs.h"
+#include "OffscreenDrawable.h"
 #include "X11Connection.h"
 #include "X11Errors.h"
 #include "X11GlPreload.h"
@@ -138,6 +139,7 @@ void TApplication::Finalize() {
   backend::ForgetX11Connection();
   if (FInitialized) SDL_Quit();
   backend::ForgetSpareBoxWindows();
+  backend::ForgetOwnDrawables();
   FInitialized = false;
   FTerminated = false;
   FQuitPosted = false;

@@ -23,6 +23,7 @@
 #include "BoxSeam.h"
 #include "BoxWindow.h"
 #include "EventQueue.h"
+#include "OffscreenDrawable.h"
 #include "TestClock.h"
 #include "TimerSchedule.h"
 #include "X11Wait.h"
@@ -213,6 +214,9 @@ void DispatchEvent(const SDL_Event& event) {
   HWND window = id ? FindWindow(id) : nullptr;
   if (!window) return;
   if (event.type == SDL_WINDOWEVENT) PlaceFrame(window);
+  // The drawable follows a new size before the form hears of it.
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+    BindOwnDrawable(window->Window);
   SDL_GL_GetDrawableSize(window->Window, &window->State.DrawableWidth, &window->State.DrawableHeight);
   window->State.Maximized = (SDL_GetWindowFlags(window->Window) & SDL_WINDOW_MAXIMIZED) != 0;
   if (event.type == SDL_DROPFILE) {

@@ -3,6 +3,7 @@
 // window is created (TApplication::Initialize), since X11 and EGL choose a
 // window's visual when the window is made.
 #include "Backend.h"
+#include "OffscreenDrawable.h"
 #include "WglFaults.h"
 
 using winapi::BOOL;
@@ -43,7 +44,7 @@ HGLRC wglCreateContext(HDC hdc) {
   SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
   SDL_GLContext context = SDL_GL_CreateContext(hdc->Window->Window);
   // SDL makes a new context current; WGL does not.
-  SDL_GL_MakeCurrent(previousWindow, previousContext);
+  backend::MakeGlCurrent(previousWindow, previousContext);
   if (!context) return nullptr;
   return new HGLRC__{context, hdc->Window->Window};
 }
@@ -55,7 +56,7 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
     return TRUE;
   }
   if (Faulty(wgl_faults::MakeCurrent) || !hdc) return FALSE;
-  if (SDL_GL_MakeCurrent(hdc->Window->Window, hglrc->Context) != 0) return FALSE;
+  if (backend::MakeGlCurrent(hdc->Window->Window, hglrc->Context) != 0) return FALSE;
   gCurrent = hglrc;
   // A frame per pointer move must never wait for the display's refresh.
   SDL_GL_SetSwapInterval(0);
@@ -77,6 +78,6 @@ HGLRC wglGetCurrentContext() {
 
 BOOL SwapBuffers(HDC hdc) {
   if (!hdc) return FALSE;
-  SDL_GL_SwapWindow(hdc->Window->Window);
+  if (!backend::SwapOwnDrawable(hdc->Window->Window)) SDL_GL_SwapWindow(hdc->Window->Window);
   return TRUE;
 }

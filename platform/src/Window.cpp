@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Backend.h"
+#include "OffscreenDrawable.h"
 #include "X11Connection.h"
 #include "X11Place.h"
 
@@ -39,6 +40,7 @@ HWND CreateFormWindow(TForm* form, const TFormResource& resource, int width, int
 
 void DestroyFormWindow(HWND window) {
   std::erase(Windows(), window);
+  backend::ForgetOwnDrawable(window->Window);
   // A window that cannot be destroyed safely stays hidden until exit.
   backend::DestroySdlWindow(window->Window);
   delete window;
