@@ -141,9 +141,10 @@ int main(int argc, char** argv) {
     }
     if (options.Snapshot) {
       std::string reason;
-      if (Form1->SaveSnapshot(*options.Snapshot, &reason)) return 0;
-      std::fprintf(stderr, "ostrel-demo: %s: %s\n", options.Snapshot->c_str(), reason.c_str());
-      return 1;
+      const bool saved = Form1->SaveSnapshot(*options.Snapshot, &reason);
+      if (!saved) std::fprintf(stderr, "ostrel-demo: %s: %s\n", options.Snapshot->c_str(), reason.c_str());
+      Application->Finalize();
+      return saved ? 0 : 1;
     }
     Application->Run();
   } catch (const Exception& E) {

@@ -348,7 +348,8 @@ TEST(TestingKitResize, AFrameThatDoesNotCoverTheClientAreaFailsAndNeverBecomesAB
   const TFrameResult frame = view.Capture();
   EXPECT_FALSE(frame.Result.Passed);
   EXPECT_TRUE(frame.Image.Empty());
-  EXPECT_NE(frame.Result.Message.find("drawable is 120 x 90 pixels, smaller than its client area 200 x 150"), std::string::npos)
+  EXPECT_NE(frame.Result.Message.find("drawable is 120 x 90 pixels, smaller than its client area 200 x 150"),
+            std::string::npos)
       << frame.Result.Message;
   for (const char* update : {"0", "1"}) {
     SCOPED_TRACE(std::string("OSTREL_UPDATE_BASELINES=") + update);
