@@ -250,6 +250,9 @@ class TApplication : public TComponent {
   /// of size changes is one WM_SIZE with the latest size; keys, buttons and
   /// wheel notches each arrive, in the order they were made. Timers keep a
   /// fixed schedule and drop the ticks a busy loop missed.
+  /// \throws EPlatformUnavailable, naming the display, when the display is
+  ///         lost (the X server or the Wayland compositor went away): the
+  ///         loop ends, and Finalize still runs afterwards
   void Run();
   /// Makes Run return once the message being handled is done.
   void Terminate() { FTerminated = true; }

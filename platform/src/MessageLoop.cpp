@@ -23,6 +23,7 @@
 #include "BoxSeam.h"
 #include "BoxWindow.h"
 #include "EventQueue.h"
+#include "LostDisplay.h"
 #include "OffscreenDrawable.h"
 #include "TestClock.h"
 #include "TimerSchedule.h"
@@ -122,7 +123,9 @@ bool DispatchToBoxes(const SDL_Event& event, Uint32 id) {
 
 void HandleEvent(const SDL_Event& e) {
   if (e.type == SDL_QUIT) {
-    // The session or a signal asks the program to end.
+    // The session or a signal asks the program to end; on Wayland also a
+    // broken connection, which is a lost display.
+    backend::CheckWaylandConnection();
     Application->Terminate();
     return;
   }
@@ -255,6 +258,10 @@ void NoteBoxClosed() { gStaleKeys = {true, Now() + 1000}; }
 // ---- The pump -----------------------------------------------------------------
 
 void PumpOnce(bool block, const std::function<bool()>& stop) {
+  // Nothing more comes from a display that is gone, and SDL's calls on it
+  // may never return.
+  CheckWaylandConnection();
+  if (DisplayLost()) return;
   // Released forms go as soon as the message that released them is done.
   const auto afterEach = [] { DestroyReleasedForms(); };
   FireDueTimers();
@@ -335,7 +342,8 @@ void RunModalLoop(const std::function<bool()>& Done) {
   // request posted while it is open, which Run then still sees.
   const unsigned quits = TApplicationBookkeeping::QuitsPosted();
   const auto ended = [&] {
-    return Application->Terminated() || TApplicationBookkeeping::QuitsPosted() != quits || Done();
+    return Application->Terminated() || TApplicationBookkeeping::QuitsPosted() != quits ||
+           !backend::LostDisplayMessage().empty() || Done();
   };
   while (!ended()) backend::PumpOnce(true, ended);
 }

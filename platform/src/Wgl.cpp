@@ -3,6 +3,7 @@
 // window is created (TApplication::Initialize), since X11 and EGL choose a
 // window's visual when the window is made.
 #include "Backend.h"
+#include "LostDisplay.h"
 #include "OffscreenDrawable.h"
 #include "WglFaults.h"
 
@@ -50,6 +51,11 @@ HGLRC wglCreateContext(HDC hdc) {
 }
 
 BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
+  // No GL call reaches a display that is gone.
+  if (backend::DisplayLost()) {
+    gCurrent = nullptr;
+    return hglrc ? FALSE : TRUE;
+  }
   if (!hglrc) {
     SDL_GL_MakeCurrent(nullptr, nullptr);
     gCurrent = nullptr;
@@ -65,8 +71,13 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
 
 BOOL wglDeleteContext(HGLRC hglrc) {
   if (!hglrc) return FALSE;
-  if (SDL_GL_GetCurrentContext() == hglrc->Context) SDL_GL_MakeCurrent(nullptr, nullptr);
   if (gCurrent == hglrc) gCurrent = nullptr;
+  if (backend::DisplayLost()) {
+    // Left to the process's end, with the display's connection.
+    delete hglrc;
+    return TRUE;
+  }
+  if (SDL_GL_GetCurrentContext() == hglrc->Context) SDL_GL_MakeCurrent(nullptr, nullptr);
   SDL_GL_DeleteContext(hglrc->Context);
   delete hglrc;
   return TRUE;
@@ -77,7 +88,7 @@ HGLRC wglGetCurrentContext() {
 }
 
 BOOL SwapBuffers(HDC hdc) {
-  if (!hdc) return FALSE;
+  if (!hdc || backend::DisplayLost()) return FALSE;
   if (!backend::SwapOwnDrawable(hdc->Window->Window)) SDL_GL_SwapWindow(hdc->Window->Window);
   return TRUE;
 }

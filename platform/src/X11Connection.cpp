@@ -6,7 +6,9 @@
 // wait on the connection's socket is not SDL's: a watch on SDL's events,
 // which runs in the pushing thread, makes a descriptor the wait polls too
 // readable whenever the event comes from a thread other than the user
-// interface's. The functions come from the Xlib SDL loaded (RTLD_NOLOAD).
+// interface's. An I/O error on the connection (the X server went away)
+// notes the display lost (LostDisplay.h). The functions come from the Xlib
+// SDL loaded (RTLD_NOLOAD).
 #include "X11Connection.h"
 
 #include <sys/eventfd.h>
@@ -15,12 +17,25 @@
 #include <cstdint>
 #include <thread>
 
+#include "LostDisplay.h"
 #include "X11Runtime.h"
 
 namespace {
 
 backend::TX11Connection gConnection;
 std::thread::id gUiThread;
+
+// The X server went away: noted, and the loop ends; Xlib's calls on the
+// connection return at once from now on.
+int ConnectionLost(Display* display) {
+  const auto displayString = backend::XlibFunction<char* (*)(Display*)>("XDisplayString");
+  const char* name = displayString ? displayString(display) : nullptr;
+  backend::NoteLostDisplay(name && *name ? name : "(X11)");
+  return 0;
+}
+
+// In place of Xlib's exit: the program ends its own way (Run fails).
+void DoNotExit(Display* /*display*/, void* /*data*/) {}
 
 int WakeTheWait(void* /*userdata*/, SDL_Event* /*event*/) {
   if (std::this_thread::get_id() != gUiThread) {
@@ -52,6 +67,17 @@ void NoteX11Connection(SDL_Window* window) {
   gConnection = {x11.Connection, connectionNumber(x11.Connection), flush, eventsQueued, 0, wake};
   gUiThread = std::this_thread::get_id();
   SDL_AddEventWatch(WakeTheWait, nullptr);
+  // Losing the server ends the loop rather than the process, where Xlib
+  // lets a program do that (libX11 1.7 and later); elsewhere Xlib's own
+  // message and exit stay.
+  using TIoHandler = int (*)(Display*);
+  using TExitHandler = void (*)(Display*, void*);
+  const auto setExitHandler = XlibFunction<void (*)(Display*, TExitHandler, void*)>("XSetIOErrorExitHandler");
+  const auto setIoHandler = XlibFunction<TIoHandler (*)(TIoHandler)>("XSetIOErrorHandler");
+  if (setExitHandler && setIoHandler) {
+    setIoHandler(ConnectionLost);
+    setExitHandler(x11.Connection, DoNotExit, nullptr);
+  }
 }
 
 void ForgetX11Connection() {
