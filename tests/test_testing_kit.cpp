@@ -444,14 +444,16 @@ TEST(TestingKitClose, ReleasingTheMainViewerEndsTheLoopToo) {
 
 TEST(TestingKitHome, TheViewersWriteIntoAHomeOfTheirOwnUnderTheOutputFolder) {
   const TTempFolder output;
-  const std::string userHome = std::getenv("HOME");
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  const std::string userHome = home;
   const std::vector<std::string> inUserHome = FilesIn(userHome);
   {
     const TEnvironment outputDir("OSTREL_TEST_OUTPUT_DIR", output.Path);
     TViewerHost host;
     OSTREL_ASSERT_OK(host.Check());
     EXPECT_EQ(host.PicturesFolder(), output.Path + "/home/Pictures");
-    EXPECT_EQ(std::string(std::getenv("HOME")), output.Path + "/home");
+    EXPECT_STREQ(std::getenv("HOME"), (output.Path + "/home").c_str());
     TTestViewer view = host.Create<TTriangleViewer>(80, 60);
     OSTREL_ASSERT_OK(view.Key('S', {TShiftStateItem::ssCtrl}));
     const std::vector<std::string> pictures = FilesIn(host.PicturesFolder());
@@ -460,7 +462,7 @@ TEST(TestingKitHome, TheViewersWriteIntoAHomeOfTheirOwnUnderTheOutputFolder) {
         << view.Form()->Caption();
     EXPECT_TRUE(host.Boxes().empty());
   }
-  EXPECT_EQ(std::string(std::getenv("HOME")), userHome) << "the host puts the user's home back";
+  EXPECT_STREQ(std::getenv("HOME"), userHome.c_str()) << "the host puts the user's home back";
   EXPECT_EQ(std::getenv("XDG_CONFIG_HOME"), nullptr);
   EXPECT_EQ(FilesIn(userHome), inUserHome);
 }
