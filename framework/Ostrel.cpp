@@ -14,6 +14,7 @@
 #include "Clipbrd.h"
 #include "Dialogs.h"
 #include "OstrelCaptions.h"
+#include "OstrelOverlayState.h"
 #include "OstrelSnapshot.h"
 #include "OstrelVersion.h"
 #include "PngFile.h"
@@ -124,13 +125,15 @@ void TOstrel::Create() {
   FNoticeTimer->SetInterval(kNoticeTime);
   FNoticeTimer->OnTimer = [this](TObject*) { NoticeTimerTick(); };
   ViewKeys = true;
+  NoticesInView = false;
+  ShowFrameRate = false;
 
   FDeviceContext = GetDC(Handle());
   SetWindowIcon(Handle(), kIconSize, kIconSize, kIcon);
-  if (!SetupPixelFormat(FDeviceContext)) ShowMessage("Nie udało się ustalić formatu pikseli");
+  if (!SetupPixelFormat(FDeviceContext)) ::ShowMessage("Nie udało się ustalić formatu pikseli");
   FGLContext = wglCreateContext(FDeviceContext);
-  if (!FGLContext) ShowMessage("Nie udało się pobrać uchwytu kontekstu grafiki");
-  if (!wglMakeCurrent(FDeviceContext, FGLContext)) ShowMessage("Inicjacja grafiki OpenGL nie powiodła się");
+  if (!FGLContext) ::ShowMessage("Nie udało się pobrać uchwytu kontekstu grafiki");
+  if (!wglMakeCurrent(FDeviceContext, FGLContext)) ::ShowMessage("Inicjacja grafiki OpenGL nie powiodła się");
   SetupProjection(*this);
   SetCaption("Ostrel, OpenGL " + (HasRenderingContext() ? Text(glGetString(GL_VERSION)) : std::string()));
 }
@@ -168,11 +171,18 @@ bool SetupPixelFormat(HDC DeviceContext) {
   return SetPixelFormat(DeviceContext, format, &pfd) == TRUE;
 }
 
-TFrustum ProjectionFrustum(const TOstrel& /*Form*/, int Width, int Height) {
+TFrustum ProjectionFrustum(const TOstrel& Form, int Width, int Height) {
   // An empty client area (a minimised window) has no aspect ratio; it keeps
   // that of a square so the matrix stays finite until the next real size.
   const float aspect = Width > 0 && Height > 0 ? static_cast<float>(static_cast<double>(Height) / Width) : 1.0f;
-  return {-0.1, 0.1, -0.1 * aspect, 0.1 * aspect, 0.3, 100};
+  double nearPlane = 0, farPlane = 0;
+  Form.ClipPlanes(nearPlane, farPlane);
+  // The default angle's edges are exactly +-0.1 at 0.3, and in proportion
+  // at any other near distance.
+  const double fov = Form.FieldOfView();
+  const double half =
+      fov == kOstrelDefaultFieldOfView ? 0.1 * (nearPlane / 0.3) : nearPlane * std::tan(fov * (M_PI / 360.0));
+  return {-half, half, -half * aspect, half * aspect, nearPlane, farPlane};
 }
 
 void SetupProjection(TOstrel& Form) {
@@ -206,6 +216,7 @@ void TOstrel::WndProc(TMessage& Message) {
         case VK_ESCAPE: Close(); break;
         case VK_F1: ShowAboutBox(); break;
         default:
+          if (OverlayKey(Message.WParam, Message.LParam)) break;
           if (ViewKeys) ViewKey(Message.WParam, Message.LParam);
           break;
       }
@@ -222,14 +233,26 @@ void TOstrel::WndProc(TMessage& Message) {
       break;
     default: break;
   }
+  const bool picked = PickMessage(Message);
   if (!FObslugaMyszy) return;
   switch (Message.Msg) {
     case WM_MOUSEMOVE: MouseMove(Message.WParam, Message.LParam); break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: MouseButtonDown(Message.LParam); break;
-    case WM_LBUTTONUP: LeftButtonUp(); break;
+    case WM_LBUTTONUP:
+      // A Shift + click's release commits nothing: no camera value changes.
+      if (!picked) LeftButtonUp();
+      break;
     case WM_RBUTTONUP: RightButtonUp(); break;
-    case WM_MOUSEWHEEL: MouseWheel(Message.WParam); break;
+    case WM_LBUTTONDBLCLK:
+      if (PivotOnDoubleClick) PivotAtPointer(Message.LParam);
+      break;
+    case WM_MOUSEWHEEL:
+      if (ZoomToCursor)
+        WheelToCursor(Message.WParam, Message.LParam);
+      else
+        MouseWheel(Message.WParam);
+      break;
     default: break;
   }
 }
@@ -258,8 +281,15 @@ void TOstrel::ShowAboutBox() {
 // --- Views, snapshots, caption notices ----------------------------------------
 
 TOstrelView TOstrel::View() const {
-  return {Sum(FCameraR, 0), Sum(FCameraPhi, FDragPhi), Sum(FCameraTheta, FDragTheta), Sum(FCameraX, FDragX),
-          Sum(FCameraY, FDragY)};
+  return {Sum(FCameraR, 0),
+          Sum(FCameraPhi, FDragPhi),
+          Sum(FCameraTheta, FDragTheta),
+          Sum(FCameraX, FDragX),
+          Sum(FCameraY, FDragY),
+          FPivotX,
+          FPivotY,
+          FPivotZ,
+          FFieldOfView};
 }
 
 void TOstrel::ApplyView(const TOstrelView& Value) {
@@ -268,9 +298,16 @@ void TOstrel::ApplyView(const TOstrelView& Value) {
   FCameraTheta = Value.Theta;
   FCameraX = Value.X;
   FCameraY = Value.Y;
+  FPivotX = Value.PivotX;
+  FPivotY = Value.PivotY;
+  FPivotZ = Value.PivotZ;
   FDragPhi = FDragTheta = FDragX = FDragY = 0;
   FSpeedPhi = FSpeedTheta = 0;
   if (FRotationTimer) FRotationTimer->SetEnabled(false);
+  if (Value.FieldOfView != FFieldOfView && Value.FieldOfView > 0 && Value.FieldOfView < 180) {
+    FFieldOfView = Value.FieldOfView;
+    LoadProjection();
+  }
   if (ShowInfo) ShowCameraInCaption();
   RenderFrame();
 }
@@ -295,6 +332,10 @@ void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
   const LPARAM modifiers = flags & (KF_SHIFT | KF_CONTROL | KF_ALTDOWN);
   if (modifiers == 0 && key == VK_HOME) {
     ResetView();
+    return;
+  }
+  if (modifiers == KF_SHIFT && key == VK_HOME) {
+    FrameSceneKey();
     return;
   }
   if (modifiers != KF_CONTROL) return;
@@ -360,6 +401,7 @@ void TOstrel::ShowNotice(const std::string& Text) {
   SetCaption(Text);
   FNoticeTimer->SetEnabled(false);
   FNoticeTimer->SetEnabled(true);
+  if (NoticesInView) ShowMessage(Text, static_cast<int>(kNoticeTime));
 }
 
 void TOstrel::NoticeTimerTick() {
@@ -376,6 +418,8 @@ void TOstrel::RenderFrame() {
   if (!HasRenderingContext()) return;
   const bool presentable = IsWindowPresentable(Handle());
   if (!presentable && !FCapture) return;
+  const auto started = std::chrono::steady_clock::now();
+  if (FAutoClipPlanes) LoadProjection();
   glClearColor(ColorChannel(FKolorTla, 0), ColorChannel(FKolorTla, 1), ColorChannel(FKolorTla, 2), 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
@@ -389,9 +433,7 @@ void TOstrel::RenderFrame() {
     glColor3ub(255, 255, 255);
     DrawAxes(1.0f);
   }
-  glTranslatef(Sum(FCameraX, FDragX), Sum(FCameraY, FDragY), 0);
-  glRotatef(Sum(FCameraPhi, FDragPhi), 0, 1, 0);
-  glRotatef(Sum(FCameraTheta, FDragTheta), 1, 0, 0);
+  TurnToScene();
   if (FTeksturowanie) glEnable(GL_TEXTURE_2D);
   DrawScene();
   glDisable(GL_TEXTURE_2D);
@@ -399,9 +441,18 @@ void TOstrel::RenderFrame() {
     glColor3ub(100, 100, 255);
     DrawAxes(1.0f);
   }
+  DrawOverlayPass(started);
+  DrawAfterOverlay();
   glFlush();
   if (FCapture) ReadDrawnFrame();
   if (presentable) SwapBuffers(FDeviceContext);
+}
+
+void TOstrel::TurnToScene() {
+  glTranslatef(Sum(FCameraX, FDragX), Sum(FCameraY, FDragY), 0);
+  glRotatef(Sum(FCameraPhi, FDragPhi), 0, 1, 0);
+  glRotatef(Sum(FCameraTheta, FDragTheta), 1, 0, 0);
+  if (FPivotX != 0 || FPivotY != 0 || FPivotZ != 0) glTranslatef(-FPivotX, -FPivotY, -FPivotZ);
 }
 
 TOstrelImage TOstrel::CaptureFrame() {
@@ -581,7 +632,7 @@ void TOstrel::RightButtonUp() {
   FDragY = 0;
 }
 
-void TOstrel::MouseWheel(WPARAM keys) {
+void TOstrel::MouseWheel(WPARAM keys, bool draw) {
   const int delta = GET_WHEEL_DELTA_WPARAM(keys);
   if (delta == 0) return;  // no direction to step in
   const int s = delta / std::abs(delta);
@@ -589,6 +640,7 @@ void TOstrel::MouseWheel(WPARAM keys) {
   // A distance that overflowed, or shrank to where a step back could no
   // longer grow it, stays at its last value.
   if (std::isfinite(r) && r >= FLT_MIN) FCameraR = r;
+  if (!draw) return;
   if (ShowInfo) ShowCameraInCaption();
   RenderFrame();
 }

@@ -280,7 +280,8 @@ class TTestViewer {
   TTestResult Wheel(int X, int Y, int Notches);
   /// A key pressed and let go, as a virtual-key code ('A', '7', VK_ESCAPE,
   /// VK_F1, VK_OEM_PLUS, VK_NUMPAD0 + 4, ...), with the modifiers in Shift
-  /// (ssShift, ssCtrl, ssAlt), which are pressed before it and let go after.
+  /// (TShiftStateItem::ssShift, TShiftStateItem::ssCtrl and
+  /// TShiftStateItem::ssAlt), which are pressed before it and let go after.
   /// \param VirtualKey the key, as a key of a US keyboard gives it
   /// \param Shift the modifiers; the set's other items are ignored
   /// \return passed, or why not: also for a code no key of a US keyboard
@@ -311,6 +312,12 @@ class TTestViewer {
   ///         its drawable does not cover its client area (such a frame
   ///         never becomes a baseline)
   TFrameResult Capture();
+  /// What the viewer draws under a place (TOstrel::PickAt): no input is
+  /// sent, no frame presented.
+  /// \param X the column, in client pixels
+  /// \param Y the row, in client pixels, downwards
+  /// \return the nearest hit; no hit when there is no viewer
+  TPickHit Pick(int X, int Y);
   /// Capture, then CompareWithBaseline.
   /// \param Name the baseline's name (see CompareWithBaseline)
   /// \param Options the tolerance, the share and the folders

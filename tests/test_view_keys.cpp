@@ -188,7 +188,6 @@ TEST_F(ViewKeys, ActOnlyWithExactlyTheirModifier) {
       {"Ctrl+Shift+S", SDLK_s, SDL_SCANCODE_S, KMOD_LCTRL | KMOD_LSHIFT},
       {"Alt+S", SDLK_s, SDL_SCANCODE_S, KMOD_LALT},
       {"Ctrl+Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_LCTRL},
-      {"Shift+Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_LSHIFT},
       {"Alt+Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_LALT},
   };
   const char* homeVariable = std::getenv("HOME");

@@ -1,5 +1,6 @@
 # Builds the guide's programs as they stand: every fenced block after a
-# "<!-- guide-example: DIR/FILE -->" line is written to DIR/FILE, the
+# "<!-- guide-example: DIR/FILE -->" line of GUIDE (the guide and the
+# other pages of docs/, a list) is written to DIR/FILE, the
 # project is installed from BUILD_DIR into a fresh prefix, and each DIR is
 # configured with CMAKE_PREFIX_PATH set to it, built, and its program (the
 # add_executable of DIR/CMakeLists.txt) run headless for a moment: it
@@ -15,7 +16,11 @@ file(REMOVE_RECURSE ${WORK_DIR})
 set(source ${WORK_DIR}/src)
 
 file(MAKE_DIRECTORY ${source})
-extract_blocks(${GUIDE} guide-example ${source} names)
+set(names "")
+foreach(document ${GUIDE})
+  extract_blocks(${document} guide-example ${source} page_names)
+  list(APPEND names ${page_names})
+endforeach()
 set(dirs "")
 foreach(name ${names})
   if(NOT name MATCHES "^[A-Za-z0-9_-]+/[A-Za-z0-9_.-]+$")
