@@ -15,10 +15,14 @@
 #include "Dialogs.h"
 #include "OstrelCaptions.h"
 #include "OstrelOverlayState.h"
-#include "OstrelSnapshot.h"
 #include "OstrelVersion.h"
+#include "PicturesFolder.h"
+#include "PixelRead.h"
+#include "PngErrorText.h"
 #include "PngFile.h"
 #include "ShellApi.h"
+#include "SnapshotName.h"
+#include "SnapshotView.h"
 #include "SysUtils.h"
 
 namespace {
@@ -292,7 +296,12 @@ TOstrelView TOstrel::View() const {
           FFieldOfView};
 }
 
-void TOstrel::ApplyView(const TOstrelView& Value) {
+bool TOstrel::ApplyView(const TOstrelView& Value, std::string* Reason) {
+  std::string why;
+  if (!Value.Usable(&why)) {
+    if (Reason) *Reason = why;
+    return false;
+  }
   FCameraR = Value.R;
   FCameraPhi = Value.Phi;
   FCameraTheta = Value.Theta;
@@ -310,6 +319,7 @@ void TOstrel::ApplyView(const TOstrelView& Value) {
   }
   if (ShowInfo) ShowCameraInCaption();
   RenderFrame();
+  return true;
 }
 
 namespace {
@@ -378,20 +388,25 @@ void TOstrel::SnapshotToPicturesFolder() {
 void TOstrel::PasteView() {
   TOstrelView view;
   std::string reason;
-  if (TOstrelView::FromText(Clipboard()->AsText(), view, reason))
+  if (TOstrelView::FromText(Clipboard()->AsText(), view, reason)) {
+    // An earlier notice (a paste refused a moment ago) is out of date.
+    ClearNotice();
     ApplyView(view);
-  else
+  } else {
     ShowNotice("Schowek nie zawiera widoku: " + reason);
+  }
 }
 
 void TOstrel::DropFile(const std::string& Path) {
   if (Path.empty()) return;  // a drop with no file in it
   TOstrelView view;
   std::string reason;
-  if (ReadSnapshotView(Path, view, reason))
+  if (ReadSnapshotView(Path, view, reason)) {
+    ClearNotice();
     ApplyView(view);
-  else
+  } else {
     ShowNotice(reason + ": " + Path);
+  }
 }
 
 void TOstrel::ShowNotice(const std::string& Text) {
@@ -404,7 +419,10 @@ void TOstrel::ShowNotice(const std::string& Text) {
   if (NoticesInView) ShowMessage(Text, static_cast<int>(kNoticeTime));
 }
 
-void TOstrel::NoticeTimerTick() {
+void TOstrel::NoticeTimerTick() { ClearNotice(); }
+
+void TOstrel::ClearNotice() {
+  if (!FNoticeTimer->Enabled()) return;
   FNoticeTimer->SetEnabled(false);
   if (Caption() == FNoticeText) SetCaption(FCaptionBeforeNotice);
 }
@@ -476,18 +494,8 @@ void TOstrel::ReadDrawnFrame() {
     image = {};
     return;
   }
-  const auto rowBytes = static_cast<std::size_t>(image.Width) * 3;
-  std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<std::size_t>(image.Height));
-  GLint alignment = 4;
-  glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, image.Width, image.Height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-  glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-  // OpenGL counts rows from the bottom; a picture from the top.
-  image.Pixels.resize(bottomUp.size());
-  for (int y = 0; y < image.Height; ++y)
-    std::copy_n(bottomUp.data() + static_cast<std::size_t>(image.Height - 1 - y) * rowBytes, rowBytes,
-                image.Pixel(0, y));
+  image.Pixels.resize(static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height) * 3);
+  ReadRgbTopDown(0, 0, image.Width, image.Height, image.Pixels.data());
 }
 
 void TOstrel::DrawRoom(float halfSize, float depth) {

@@ -79,13 +79,21 @@ struct TOstrelView {
   /// unknown key=value fields are skipped; px, py, pz and fov may be left
   /// out (the origin, the default angle). A text of another version, a
   /// missing or repeated field, a value that is not a finite number or does
-  /// not fit a float (fov: a double, above 0 and below 180) is refused.
+  /// not fit a float (fov: a double, above 0 and below 180), and a distance
+  /// r that is not positive are refused.
   /// \param Text the line to read
   /// \param View set to the view read; untouched when refused
   /// \param Reason set to why the text was refused (Polish, as the caption
   ///        shows it)
   /// \return false when refused
   static bool FromText(std::string_view Text, TOstrelView& View, std::string& Reason);
+  /// Whether a viewer can show the view: the distance, angles, pan and pivot
+  /// finite and R positive.
+  /// FromText and TOstrel::ApplyView refuse any other.
+  /// \param Reason when given and the view cannot be shown, set to why
+  ///        (Polish, as the caption shows it)
+  /// \return false when it cannot be shown
+  bool Usable(std::string* Reason = nullptr) const;
 
   /// Whether two views hold the same values.
   /// \return true when equal field by field
@@ -284,9 +292,12 @@ class TOstrel : public TForm {
   TOstrelView View() const;
   /// Shows a view: the committed values take it, drags become 0, a free
   /// rotation stops and one frame is drawn; with ShowInfo the caption shows
-  /// the camera.
+  /// the camera. A view that cannot be shown (TOstrelView::Usable: a value
+  /// not finite, a distance not positive) is refused and changes nothing.
   /// \param Value the view; its values are taken as they are
-  void ApplyView(const TOstrelView& Value);
+  /// \param Reason when given and the view is refused, set to why (Polish)
+  /// \return false when the view was refused
+  bool ApplyView(const TOstrelView& Value, std::string* Reason = nullptr);
   /// The view Home returns to: the one the form had when its construction
   /// ended, unless set since.
   /// \return the start view
@@ -316,7 +327,9 @@ class TOstrel : public TForm {
   /// at the drawable's size: 8-bit RGB, the top row first. They are read
   /// before the frame is presented, so a window over this one changes
   /// nothing; a hidden window's frame is drawn and read without being
-  /// presented.
+  /// presented. Whatever pixel state DrawScene leaves (pack parameters,
+  /// read buffer, pixel transfer, a bound pixel pack buffer), the read sets
+  /// its own and gives the scene's back.
   /// \return the frame; empty without a rendering context, for a minimised
   ///         window (it has no client area), or when an overriding
   ///         RenderFrame does not draw through TOstrel's
@@ -556,6 +569,8 @@ class TOstrel : public TForm {
   void PasteView();
   void DropFile(const std::string& Path);
   void NoticeTimerTick();
+  // Takes a notice out of the caption at once.
+  void ClearNotice();
 
   TTimer* FNoticeTimer = nullptr;
   std::string FNoticeText;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "OstrelSnapshot.h"
+#include "SnapshotView.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "Ostrel.h"
 
@@ -150,6 +151,26 @@ bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string
       Reason = "W widoku brak pola " + std::string(f.Key) + "=";
       return false;
     }
+  if (!read.Usable(&Reason)) return false;
   View = read;
   return true;
+}
+
+bool TOstrelView::Usable(std::string* Reason) const {
+  const std::pair<const char*, float> fields[] = {{"r=", R}, {"phi=", Phi},   {"theta=", Theta}, {"x=", X},
+                                                  {"y=", Y}, {"px=", PivotX}, {"py=", PivotY},   {"pz=", PivotZ}};
+  for (const auto& [name, value] : fields) {
+    if (std::isfinite(value)) continue;
+    if (Reason) *Reason = std::string("Wartość pola ") + name + " nie jest liczbą skończoną";
+    return false;
+  }
+  // At a distance of 0 or less the camera sees nothing, and the wheel's
+  // steps, a share of the distance, could never bring it back.
+  if (R > 0) return true;
+  if (Reason) {
+    std::string number;
+    AppendNumber(number, R);
+    *Reason = "Wartość pola r= nie jest dodatnia: " + Quoted(number);
+  }
+  return false;
 }
