@@ -1,6 +1,7 @@
-// The display the platform has lost: the X server or the Wayland
-// compositor went away under the program (LostDisplay.cpp). The loop then
-// ends, and Run fails with the display's name.
+// The display the platform has lost: the Wayland compositor went away under
+// the program (LostDisplay.cpp). The loop then ends, and Run fails with the
+// display's name. (Losing the X server ends the process at once:
+// X11Connection.cpp.)
 #pragma once
 
 #include <string>
@@ -9,8 +10,8 @@ struct SDL_Window;
 
 namespace backend {
 
-// Notes the display lost, by its name (the X display's, the Wayland
-// socket's). The first loss counts.
+// Notes the display lost, by its name (the Wayland socket's, the X
+// display's). The first loss counts.
 void NoteLostDisplay(const std::string& name);
 
 // Notes the Wayland connection of SDL's windows, from the first Wayland

@@ -7,14 +7,17 @@
 // which runs in the pushing thread, makes a descriptor the wait polls too
 // readable whenever the event comes from a thread other than the user
 // interface's. An I/O error on the connection (the X server went away)
-// notes the display lost (LostDisplay.h). The functions come from the Xlib
+// ends the process with a message that names the display. The functions come from the Xlib
 // SDL loaded (RTLD_NOLOAD).
 #include "X11Connection.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "LostDisplay.h"
@@ -25,17 +28,20 @@ namespace {
 backend::TX11Connection gConnection;
 std::thread::id gUiThread;
 
-// The X server went away: noted, and the loop ends; Xlib's calls on the
-// connection return at once from now on.
+// The X server went away. Xlib's state is undefined once this returns
+// (a program that went on, even only to Finalize, was seen to corrupt its
+// heap), and nothing that talks to the display may run any more: the
+// process ends here, as Xlib's own handler ends it, with exit code 1 and a
+// message that names the display. Nothing is flushed that could touch it.
 int ConnectionLost(Display* display) {
   const auto displayString = backend::XlibFunction<char* (*)(Display*)>("XDisplayString");
   const char* name = displayString ? displayString(display) : nullptr;
   backend::NoteLostDisplay(name && *name ? name : "(X11)");
-  return 0;
+  std::fflush(stdout);
+  const std::string message = std::string(program_invocation_short_name) + ": " + backend::LostDisplayMessage() + "\n";
+  if (write(STDERR_FILENO, message.data(), message.size()) < 0) _exit(1);
+  _exit(1);
 }
-
-// In place of Xlib's exit: the program ends its own way (Run fails).
-void DoNotExit(Display* /*display*/, void* /*data*/) {}
 
 int WakeTheWait(void* /*userdata*/, SDL_Event* /*event*/) {
   if (std::this_thread::get_id() != gUiThread) {
@@ -67,17 +73,10 @@ void NoteX11Connection(SDL_Window* window) {
   gConnection = {x11.Connection, connectionNumber(x11.Connection), flush, eventsQueued, 0, wake};
   gUiThread = std::this_thread::get_id();
   SDL_AddEventWatch(WakeTheWait, nullptr);
-  // Losing the server ends the loop rather than the process, where Xlib
-  // lets a program do that (libX11 1.7 and later); elsewhere Xlib's own
-  // message and exit stay.
+  // Losing the server ends the process with a message of ours.
   using TIoHandler = int (*)(Display*);
-  using TExitHandler = void (*)(Display*, void*);
-  const auto setExitHandler = XlibFunction<void (*)(Display*, TExitHandler, void*)>("XSetIOErrorExitHandler");
-  const auto setIoHandler = XlibFunction<TIoHandler (*)(TIoHandler)>("XSetIOErrorHandler");
-  if (setExitHandler && setIoHandler) {
+  if (const auto setIoHandler = XlibFunction<TIoHandler (*)(TIoHandler)>("XSetIOErrorHandler"))
     setIoHandler(ConnectionLost);
-    setExitHandler(x11.Connection, DoNotExit, nullptr);
-  }
 }
 
 void ForgetX11Connection() {
