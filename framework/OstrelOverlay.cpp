@@ -14,6 +14,7 @@
 #include "Ostrel.h"
 #include "OstrelCaptions.h"
 #include "OstrelOverlayState.h"
+#include "OstrelPassState.h"
 #include "SysUtils.h"
 
 namespace {
@@ -184,7 +185,7 @@ void DrawText(TGlyphAtlas& atlas, const TDrawOp& op) {
 
 // The state every text is drawn in, whatever the scene left: only what is
 // set here reaches the pixels.
-void SetTextState(int width, int height) {
+void SetPassState(int width, int height) {
   glViewport(0, 0, width, height);
   glMatrixMode(GL_TEXTURE);
   glPushMatrix();
@@ -207,6 +208,7 @@ void SetTextState(int width, int height) {
                                     GL_COLOR_LOGIC_OP,  GL_INDEX_LOGIC_OP,
                                     GL_DITHER};
   for (const GLenum capability : kOff) glDisable(capability);
+  glDisable(GL_TEXTURE_2D);
   GLint planes = 6;
   glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
   for (GLint i = 0; i < planes; ++i) glDisable(static_cast<GLenum>(GL_CLIP_PLANE0 + i));
@@ -227,7 +229,7 @@ void SetTextState(int width, int height) {
   glPixelTransferf(GL_ALPHA_BIAS, 0);
 }
 
-void RestoreState() {
+void PopPassState() {
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
@@ -239,12 +241,9 @@ void RestoreState() {
 }
 
 void DrawOps(TGlyphAtlas& atlas, const std::vector<TDrawOp>& ops, int width, int height) {
-  GLint mode = GL_RENDER;
-  glGetIntegerv(GL_RENDER_MODE, &mode);
-  if (mode != GL_RENDER) return;  // a selection or feedback pass sees no text
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-  SetTextState(width, height);
+  if (!PassMayDraw()) return;  // a selection or feedback pass sees no text
+  BeginPassState(width, height);
+  glEnable(GL_TEXTURE_2D);
   atlas.Upload();
   for (const TDrawOp& op : ops) {
     if (op.IsBox) {
@@ -256,7 +255,7 @@ void DrawOps(TGlyphAtlas& atlas, const std::vector<TDrawOp>& ops, int width, int
       DrawText(atlas, op);
     }
   }
-  RestoreState();
+  EndPassState();
 }
 
 // The key help as a panel in the middle of the view: its sections in one
@@ -343,6 +342,22 @@ constexpr int kMostNotices = 5;
 std::uint64_t gRasterised = 0;
 
 }  // namespace
+
+// --- The pass's state -------------------------------------------------------
+
+bool PassMayDraw() {
+  GLint mode = GL_RENDER;
+  glGetIntegerv(GL_RENDER_MODE, &mode);
+  return mode == GL_RENDER;
+}
+
+void BeginPassState(int Width, int Height) {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  SetPassState(Width, Height);
+}
+
+void EndPassState() { PopPassState(); }
 
 // --- TOverlay --------------------------------------------------------------
 
