@@ -225,7 +225,7 @@ void TOstrelImGui::WndProc(TMessage& Message) {
       return;  // a panel's drag: not the camera's
     }
     TOstrel::WndProc(Message);
-    if (FPressOwner == TOwner::None && hoverChanged) Redraw();
+    if (FPressOwner == TOwner::Nobody && hoverChanged) Redraw();
     return;
   }
   if (const int button = ButtonOf(msg); button >= 0) {
@@ -233,13 +233,13 @@ void TOstrelImGui::WndProc(TMessage& Message) {
     io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
     io.MouseDown[button] = press;
     if (press) {
-      if (FPressOwner == TOwner::None) FPressOwner = PanelAt(x, y) ? TOwner::Panel : TOwner::Scene;
+      if (FPressOwner == TOwner::Nobody) FPressOwner = PanelAt(x, y) ? TOwner::Panel : TOwner::Scene;
       FButtons |= 1u << button;
     } else {
       FButtons &= ~(1u << button);
     }
     const TOwner owner = FPressOwner;
-    if (FButtons == 0) FPressOwner = TOwner::None;
+    if (FButtons == 0) FPressOwner = TOwner::Nobody;
     if (owner == TOwner::Panel) {
       Redraw();
       return;

@@ -74,7 +74,7 @@ class TOstrelImGui : public TOstrel {
   void DrawAfterOverlay() override;
 
  private:
-  enum class TOwner { None, Panel, Scene };
+  enum class TOwner { Nobody, Panel, Scene };  // not None: X11 defines it
   struct TRect {
     float X0, Y0, X1, Y1;
   };
@@ -85,7 +85,7 @@ class TOstrelImGui : public TOstrel {
   bool FInPanels = false;
   bool FRedrawAsked = false;
   bool FOverPanel = false;
-  TOwner FPressOwner = TOwner::None;
+  TOwner FPressOwner = TOwner::Nobody;
   unsigned FButtons = 0;
   double FLastFrame = 0;
   std::vector<TRect> FPanels;
