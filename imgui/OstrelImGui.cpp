@@ -170,9 +170,12 @@ void TOstrelImGui::DrawAfterOverlay() {
   // The renderer's font texture is made in the pass's state; the panels
   // are made outside it, so that what DrawPanels changes (fog, lights)
   // stays as a scene's changes do.
-  BeginPassState(width, height);
-  ImGui_ImplOpenGL2_NewFrame();
-  EndPassState();
+  if (!FFontReady) {  // once: the renderer's objects stay
+    BeginPassState(width, height);
+    ImGui_ImplOpenGL2_NewFrame();
+    EndPassState();
+    FFontReady = true;
+  }
   ImGui::NewFrame();
   FInPanels = true;
   try {

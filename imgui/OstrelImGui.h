@@ -82,6 +82,7 @@ class TOstrelImGui : public TOstrel {
 
   ImGuiContext* FContext = nullptr;
   bool FRendererReady = false;
+  bool FFontReady = false;
   bool FInPanels = false;
   bool FRedrawAsked = false;
   bool FOverPanel = false;

@@ -93,6 +93,7 @@ void TPanelViewer::Changed(unsigned capability, bool on) {
 }
 
 void TPanelViewer::DrawPanels() {
+  if (!ShowPanel) return;
   ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_Always);
   ImGui::Begin("Scena", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove);
   float ambient = NatezenieSwiatlaOtoczenia();

@@ -30,6 +30,7 @@ class TPanelViewer : public TOstrelImGui {
   };
   std::map<std::string, TRect> Controls;
   std::string Label = "Szczyt";  // drawn at the surface's peak
+  bool ShowPanel = true;         // off: the scene alone (the benchmarks' other side)
   int Frames = 0;                // frames drawn, for the idle test
 
  private:
