@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "OstrelSnapshot.h"
+#include "SnapshotView.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ constexpr const char* kControls =
     "  before the release.\n"
     "Window keys: Enter maximise or restore, F1 about box, Esc close.\n"
     "View keys: Ctrl+S snapshot to the pictures folder, Ctrl+C copy the view,\n"
-    "  Ctrl+V paste a view, Home back to the start view; a snapshot dropped on\n"
-    "  the window restores its view.\n";
+    "  Ctrl+V paste a view, Home back to the start view, Shift+Home frame the\n"
+    "  scene; a snapshot dropped on the window restores its view.\n";
 
 constexpr const char* kOptions =
     "Options:\n"
