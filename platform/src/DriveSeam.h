@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Classes.h"
+#include "Forms.h"
 #include "WinApi.h"
 
 namespace backend {
@@ -18,6 +19,26 @@ namespace backend {
 bool HeadlessDriver();
 // The name of the video driver SDL runs on; empty before it starts.
 std::string VideoDriverName();
+
+// The size in pixels of the drawable the current GL context draws to, as
+// the driver has it: the EGL surface on the offscreen driver, the window's
+// drawable as SDL reports it elsewhere. False when no context is current.
+bool CurrentDrawableSize(int& width, int& height);
+
+// Whether the window is shown: not hidden (by ShowWindow(SW_HIDE), or the
+// Close of a form that is not the main one); a minimised window is shown.
+bool WindowShown(HWND window);
+
+// The application's main form set by hand, for a loop that stands in for
+// Run: the form's Close then terminates the application. Only while the
+// application has none (CreateForm sets it otherwise): false then.
+bool ClaimMainForm(TForm* form);
+// How many quit requests have been posted so far: what ends Run besides
+// Terminate.
+unsigned QuitsPosted();
+// Forgets a Terminate, as Finalize does, for a loop that stands in for Run
+// and starts again.
+void ForgetTerminate();
 
 // Whether SDL's queue still holds events, after taking what the window
 // system has sent.
@@ -36,6 +57,9 @@ std::string PushButton(HWND window, TPointerButton button, bool down, int x, int
 std::string PushMotion(HWND window, unsigned held, int x, int y, int fromX, int fromY);
 // One wheel event a notch: positive away from the user.
 std::string PushWheel(HWND window, int x, int y, int notches);
+// Text typed into the window, as the input method sends it: UTF-8, in
+// events of at most 31 bytes, each cut between characters.
+std::string PushText(HWND window, const std::string& utf8);
 // The window's close button.
 std::string PushClose(HWND window);
 
