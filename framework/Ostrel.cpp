@@ -297,6 +297,10 @@ void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
     ResetView();
     return;
   }
+  if (modifiers == (KF_CONTROL | KF_SHIFT) && key == 'S') {
+    if (!(flags & KF_REPEAT)) BigSnapshotToPicturesFolder();
+    return;
+  }
   if (modifiers != KF_CONTROL) return;
   switch (key) {
     case 'S':
@@ -374,8 +378,8 @@ void TOstrel::RenderFrame() {
   // The camera goes on changing, and the restore's size or paint message
   // draws the picture as it is then.
   if (!HasRenderingContext()) return;
-  const bool presentable = IsWindowPresentable(Handle());
-  if (!presentable && !FCapture) return;
+  const bool presentable = IsWindowPresentable(Handle()) && !FDrawingTile;
+  if (!presentable && !FCapture && !FDrawingTile) return;
   glClearColor(ColorChannel(FKolorTla, 0), ColorChannel(FKolorTla, 1), ColorChannel(FKolorTla, 2), 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
@@ -400,7 +404,8 @@ void TOstrel::RenderFrame() {
     DrawAxes(1.0f);
   }
   glFlush();
-  if (FCapture) ReadDrawnFrame();
+  FTileDrawn = FDrawingTile;
+  if (FCapture && !FDrawingTile) ReadDrawnFrame();
   if (presentable) SwapBuffers(FDeviceContext);
 }
 

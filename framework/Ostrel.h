@@ -249,6 +249,18 @@ class TOstrel : public TForm {
   /// \param Reason when given, set to why the write failed (Polish)
   /// \return false on failure
   bool SaveSnapshot(const std::string& Path, std::string* Reason = nullptr);
+  /// Writes CaptureFrame(Width, Height, Supersample) to Path as the other
+  /// overload writes a snapshot, band by band as it is drawn: the whole
+  /// picture is never held in memory, so any size up to 16384 x 16384 can be
+  /// written.
+  /// \param Path the file to write; an existing one is replaced
+  /// \param Width the picture's width in pixels, 1 to 16384
+  /// \param Height its height, 1 to 16384
+  /// \param Supersample 1 to 4: drawn that many times larger each way and
+  ///        averaged over blocks of Supersample x Supersample pixels
+  /// \param Reason when given, set to why the write failed (Polish)
+  /// \return false on failure, also for a size or supersampling out of range
+  bool SaveSnapshot(const std::string& Path, int Width, int Height, int Supersample, std::string* Reason = nullptr);
 
   /// Whether this form's rendering context is current, making it current if
   /// another form's is. False while there is none (before construction has
@@ -265,12 +277,30 @@ class TOstrel : public TForm {
   ///         window (it has no client area), or when an overriding
   ///         RenderFrame does not draw through TOstrel's
   TOstrelImage CaptureFrame();
+  /// The view as a client area of Width x Height pixels would show it (the
+  /// projection SetupProjection sets for that size), whatever the window's
+  /// size: drawn in tiles through parts of that projection, into an
+  /// off-screen framebuffer where the driver has one, else into the
+  /// window's back buffer. Nothing is presented, the window's next frame is
+  /// the same as before, and the GL state is as it was. Lines and points
+  /// keep the width they have in the window's frame.
+  /// \param Width the picture's width in pixels, 1 to 16384
+  /// \param Height its height, 1 to 16384
+  /// \param Supersample 1 to 4: drawn that many times larger each way and
+  ///        averaged over blocks of Supersample x Supersample pixels
+  /// \return the picture, 8-bit RGB, the top row first; empty for a size or
+  ///         supersampling out of range, without a rendering context, or
+  ///         when an overriding RenderFrame does not draw through TOstrel's
+  TOstrelImage CaptureFrame(int Width, int Height, int Supersample = 1);
 
   bool ShowInfo = false;  ///< status texts in the window caption
   bool ShowAxes = false;  ///< coordinate axes in every frame
   /// Ctrl+S, Ctrl+C, Ctrl+V, Home and dropped files; off leaves those keys
   /// and drops to the derived form.
   bool ViewKeys = true;
+  /// Ctrl+Shift+S writes a snapshot this many times the window's pixels
+  /// each way (supersampled twice), up to 16384 a side.
+  int BigSnapshotScale = 4;
 
  protected:
   HDC FDeviceContext = nullptr;  ///< the window's device context
@@ -342,6 +372,14 @@ class TOstrel : public TForm {
   void ReadDrawnFrame();
 
   TOstrelImage* FCapture = nullptr;  // set while CaptureFrame draws
+
+  // Pictures of any size (OstrelTiles.cpp): a frame drawn for a tile is
+  // drawn into the target bound, whether the window shows or not, and never
+  // presented.
+  friend struct TOstrelTileAccess;
+  bool FDrawingTile = false;
+  bool FTileDrawn = false;
+  void BigSnapshotToPicturesFolder();
 };
 
 /// The perspective projection's frustum, as glFrustum takes it.

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -180,6 +181,48 @@ TPngWriteResult Publish(const std::string& temporary, const std::string& path, b
   return result;
 }
 
+// Creates the hidden temporary file beside Path (the move into place stays
+// on one file system) with a picture's usual permissions.
+TPngWriteResult OpenTemporary(const std::string& Path, std::string& temporary, std::FILE*& file) {
+  std::string base = Path.substr(Path.find_last_of('/') + 1);
+  temporary = FolderOf(Path) + "/." + base + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return {TPngError::CannotWrite, SystemError(errno)};
+  // mkstemp makes the file private; a picture gets the usual permissions.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  file = fdopen(fd, "wb");
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    unlink(temporary.c_str());
+    return {TPngError::CannotWrite, SystemError(error)};
+  }
+  return {};
+}
+
+// Flushes and closes the temporary file; when all was written, moves it to
+// Path, else removes it.
+TPngWriteResult CloseAndPublish(std::FILE* file, bool written, const std::string& temporary, const std::string& path,
+                                bool replace, const char* pngMessage) {
+  // A full disk shows at the latest when the data reaches it.
+  errno = 0;
+  written = written && std::fflush(file) == 0 && !std::ferror(file) && fsync(fileno(file)) == 0;
+  int error = errno;
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    unlink(temporary.c_str());
+    std::string detail = error != 0 ? SystemError(error) : std::string(pngMessage ? pngMessage : "");
+    if (detail.empty()) detail = "write error";
+    return {TPngError::CannotWrite, detail};
+  }
+  return Publish(temporary, path, replace);
+}
+
 }  // namespace
 
 TPngReadResult ReadPng(const std::uint8_t* Data, std::size_t Size) {
@@ -259,22 +302,9 @@ TPngWriteResult WritePngFile(const std::string& Path, const TOstrelImage& Image,
                                  static_cast<std::size_t>(Image.Channels))
     return {TPngError::CannotWrite, "no picture to write"};
 
-  // Hidden, beside the target: the move into place stays on one file system.
-  std::string base = Path.substr(Path.find_last_of('/') + 1);
-  std::string temporary = FolderOf(Path) + "/." + base + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return {TPngError::CannotWrite, SystemError(errno)};
-  // mkstemp makes the file private; a picture gets the usual permissions.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  std::FILE* file = fdopen(fd, "wb");
-  if (!file) {
-    const int error = errno;
-    close(fd);
-    unlink(temporary.c_str());
-    return {TPngError::CannotWrite, SystemError(error)};
-  }
+  std::string temporary;
+  std::FILE* file = nullptr;
+  if (TPngWriteResult opened = OpenTemporary(Path, temporary, file); !opened.Ok()) return opened;
 
   std::vector<png_text> texts(Texts.size());
   for (std::size_t i = 0; i < Texts.size(); ++i) {
@@ -292,19 +322,130 @@ TPngWriteResult WritePngFile(const std::string& Path, const TOstrelImage& Image,
   bool written = png && info && WriteInto(png, info, file, Image, texts, rows, state);
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
 
-  // A full disk shows at the latest when the data reaches it.
-  errno = 0;
-  written = written && std::fflush(file) == 0 && !std::ferror(file) && fsync(fileno(file)) == 0;
-  int error = errno;
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    error = errno;
+  return CloseAndPublish(file, written, temporary, Path, Replace, state.Message);
+}
+
+// --- Band by band ---------------------------------------------------------------
+
+struct TPngStripWriter::TImpl {
+  std::string Path, Temporary;
+  bool Replace = false;
+  std::FILE* File = nullptr;
+  png_structp Png = nullptr;
+  png_infop Info = nullptr;
+  TPngState State;
+  std::size_t RowBytes = 0;
+  int Height = 0, RowsWritten = 0;
+  bool Failed = false;
+  int Error = 0;  // the system's reason for the failure, when it gave one
+  std::vector<png_text> Texts;
+  std::vector<TPngText> TextValues;
+
+  void Abandon() {
+    if (Png) png_destroy_write_struct(&Png, Info ? &Info : nullptr);
+    Png = nullptr;
+    Info = nullptr;
+    if (File) {
+      std::fclose(File);
+      File = nullptr;
+      unlink(Temporary.c_str());
+    }
   }
-  if (!written) {
-    unlink(temporary.c_str());
-    std::string detail = error != 0 ? SystemError(error) : std::string(state.Message);
-    if (detail.empty()) detail = "write error";
+};
+
+namespace {
+
+bool StartStream(png_structp png, png_infop info, std::FILE* file, int width, int height, int channels,
+                 std::vector<png_text>& texts) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
+  png_write_info(png, info);
+  return true;
+}
+
+bool StreamRows(png_structp png, const std::uint8_t* pixels, int count, std::size_t rowBytes) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  for (int y = 0; y < count; ++y)
+    png_write_row(png, const_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * rowBytes));
+  return true;
+}
+
+bool EndStream(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_write_end(png, info);
+  return true;
+}
+
+}  // namespace
+
+TPngStripWriter::TPngStripWriter() : F(std::make_unique<TImpl>()) {}
+
+TPngStripWriter::~TPngStripWriter() { F->Abandon(); }
+
+TPngWriteResult TPngStripWriter::Begin(const std::string& Path, int Width, int Height, int Channels,
+                                       const std::vector<TPngText>& Texts, bool Replace) {
+  F->Abandon();
+  F->Failed = true;
+  if (Width <= 0 || Height <= 0 || (Channels != 3 && Channels != 4))
+    return {TPngError::CannotWrite, "no picture to write"};
+  F->Path = Path;
+  F->Replace = Replace;
+  F->Height = Height;
+  F->RowsWritten = 0;
+  F->Error = 0;
+  F->RowBytes = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Channels);
+  F->State = {};
+  if (TPngWriteResult opened = OpenTemporary(Path, F->Temporary, F->File); !opened.Ok()) return opened;
+  F->TextValues = Texts;
+  F->Texts.assign(Texts.size(), png_text{});
+  for (std::size_t i = 0; i < Texts.size(); ++i) {
+    F->Texts[i].compression = PNG_TEXT_COMPRESSION_NONE;
+    F->Texts[i].key = F->TextValues[i].Key.data();
+    F->Texts[i].text = F->TextValues[i].Value.data();
+    F->Texts[i].text_length = F->TextValues[i].Value.size();
+  }
+  F->Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &F->State, OnError, OnWarning);
+  F->Info = F->Png ? png_create_info_struct(F->Png) : nullptr;
+  if (!F->Png || !F->Info || !StartStream(F->Png, F->Info, F->File, Width, Height, Channels, F->Texts)) {
+    const std::string detail = F->State.Message[0] ? F->State.Message : "out of memory";
+    F->Abandon();
     return {TPngError::CannotWrite, detail};
   }
-  return Publish(temporary, Path, Replace);
+  F->Failed = false;
+  return {};
+}
+
+bool TPngStripWriter::Rows(const std::uint8_t* Pixels, int Count) {
+  if (F->Failed || !F->Png || Count < 0 || Count > F->Height - F->RowsWritten) {
+    F->Failed = true;
+    return false;
+  }
+  errno = 0;
+  // A disk that fills shows here rather than only at the end.
+  if (!StreamRows(F->Png, Pixels, Count, F->RowBytes) || std::ferror(F->File)) {
+    F->Failed = true;
+    F->Error = errno;
+  }
+  if (!F->Failed) F->RowsWritten += Count;
+  return !F->Failed;
+}
+
+TPngWriteResult TPngStripWriter::Finish() {
+  if (!F->Png || !F->File) return {TPngError::CannotWrite, "write error"};
+  const bool complete = !F->Failed && F->RowsWritten == F->Height && EndStream(F->Png, F->Info);
+  png_destroy_write_struct(&F->Png, &F->Info);
+  F->Png = nullptr;
+  F->Info = nullptr;
+  std::FILE* file = std::exchange(F->File, nullptr);
+  F->Failed = true;  // one file a Begin
+  std::string message = F->State.Message;
+  if (F->Error != 0)
+    message = SystemError(F->Error);
+  else if (F->RowsWritten != F->Height && message.empty())
+    message = "not all rows written";
+  return CloseAndPublish(file, complete, F->Temporary, F->Path, F->Replace, message.c_str());
 }

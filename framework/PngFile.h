@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,3 +64,31 @@ struct TPngWriteResult {
 // Path is never overwritten (TPngError::Exists).
 TPngWriteResult WritePngFile(const std::string& Path, const TOstrelImage& Image, const std::vector<TPngText>& Texts,
                              bool Replace);
+
+// Writes a PNG band by band, for a picture never held whole in memory:
+// Begin makes the temporary file beside Path, Rows adds rows from the top,
+// Finish completes it and moves it into place as WritePngFile does (with
+// Replace false, never over an existing file). A writer destroyed before
+// Finish, or one whose Rows failed, removes its temporary file: no partial
+// file is left.
+class TPngStripWriter {
+ public:
+  TPngStripWriter();
+  ~TPngStripWriter();
+  TPngStripWriter(const TPngStripWriter&) = delete;
+  TPngStripWriter& operator=(const TPngStripWriter&) = delete;
+
+  // Channels 3 or 4; Width and Height from 1 to 2^31 - 1.
+  TPngWriteResult Begin(const std::string& Path, int Width, int Height, int Channels,
+                        const std::vector<TPngText>& Texts, bool Replace);
+  // Count rows of Width x Channels bytes each, one after another, the next
+  // rows of the picture. False once anything failed (Finish says why).
+  bool Rows(const std::uint8_t* Pixels, int Count);
+  // All Height rows given: the file is completed and published. Fails, and
+  // leaves no file, when rows are missing or anything failed before.
+  TPngWriteResult Finish();
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> F;
+};

@@ -75,6 +75,11 @@ HGLRC wglGetCurrentContext() {
   return gCurrent && SDL_GL_GetCurrentContext() == gCurrent->Context ? gCurrent : nullptr;
 }
 
+PROC wglGetProcAddress(const char* name) {
+  if (!name) return nullptr;
+  return reinterpret_cast<PROC>(SDL_GL_GetProcAddress(name));
+}
+
 BOOL SwapBuffers(HDC hdc) {
   if (!hdc) return FALSE;
   SDL_GL_SwapWindow(hdc->Window->Window);
