@@ -141,6 +141,7 @@ void TOstrel::AfterConstruction() {
 }
 
 TOstrel::~TOstrel() {
+  StopRecording(false);  // the frames queued are written first
   wglMakeCurrent(nullptr, nullptr);
   wglDeleteContext(FGLContext);
   if (HandleAllocated()) ReleaseDC(Handle(), FDeviceContext);
@@ -311,6 +312,9 @@ void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
       if (!Clipboard()->SetAsText(View().ToText())) ShowNotice("Nie udało się skopiować widoku do schowka");
       break;
     case 'V': PasteView(); break;
+    case 'R':
+      if (!(flags & KF_REPEAT)) ToggleRecording();
+      break;
     default: break;
   }
 }
@@ -406,6 +410,7 @@ void TOstrel::RenderFrame() {
   glFlush();
   FTileDrawn = FDrawingTile;
   if (FCapture && !FDrawingTile) ReadDrawnFrame();
+  if (presentable && FRecorder) RecordPresentedFrame();
   if (presentable) SwapBuffers(FDeviceContext);
 }
 

@@ -13,8 +13,10 @@
 ///   WM_KEYDOWN            Enter: maximise / restore; Escape: close; F1: about;
 ///                         while ViewKeys is on, with Ctrl alone, S: snapshot
 ///                         to the pictures folder; C: the view's text to the
-///                         clipboard; V: the clipboard's view applied; and
-///                         Home with no modifier: the start view
+///                         clipboard; V: the clipboard's view applied; R:
+///                         recording starts or stops; with Ctrl+Shift, S: a
+///                         snapshot BigSnapshotScale times the window's size;
+///                         and Home with no modifier: the start view
 ///   WM_DROPFILES          while ViewKeys is on: the view stored in a
 ///                         dropped snapshot applied
 ///   WM_SYSCOMMAND         SC_MAXIMIZE / SC_RESTORE (low four bits cleared)
@@ -295,8 +297,8 @@ class TOstrel : public TForm {
 
   bool ShowInfo = false;  ///< status texts in the window caption
   bool ShowAxes = false;  ///< coordinate axes in every frame
-  /// Ctrl+S, Ctrl+C, Ctrl+V, Home and dropped files; off leaves those keys
-  /// and drops to the derived form.
+  /// Ctrl+S, Ctrl+Shift+S, Ctrl+C, Ctrl+V, Ctrl+R, Home and dropped files;
+  /// off leaves those keys and drops to the derived form.
   bool ViewKeys = true;
   /// Ctrl+Shift+S writes a snapshot this many times the window's pixels
   /// each way (supersampled twice), up to 16384 a side.
@@ -380,6 +382,17 @@ class TOstrel : public TForm {
   bool FDrawingTile = false;
   bool FTileDrawn = false;
   void BigSnapshotToPicturesFolder();
+
+  // Recording every presented frame, Ctrl+R (OstrelRecording.cpp).
+  class TFrameRecorder* FRecorder = nullptr;
+  TTimer* FRecordingTimer = nullptr;
+  std::string FCaptionBeforeRecording;
+  void ToggleRecording();
+  void RecordPresentedFrame();
+  void RecordingTimerTick();
+  // Ends the recording once its queued frames are written; with Tell, the
+  // caption comes back and a notice or a box says how it ended.
+  void StopRecording(bool Tell);
 };
 
 /// The perspective projection's frustum, as glFrustum takes it.
