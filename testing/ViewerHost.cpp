@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "BoxSeam.h"
 #include "DriveSeam.h"
-#include "MessageBoxSeam.h"
 #include "OstrelTesting.h"
 #include "TestClock.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "MessageBoxSeam.h"
+#include "BoxSeam.h"
 #include "WglFaults.h"
 
 // Every box shown since the last ClearRecordedBoxes(), oldest first. The test

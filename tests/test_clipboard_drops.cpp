@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Backend.h"
+#include "BoxSeam.h"
 #include "Clipbrd.h"
 #include "LoopSupport.h"
-#include "MessageBoxSeam.h"
 #include "ShellApi.h"
 #include "TestClock.h"
 #include "TestSupport.h"

@@ -17,11 +17,11 @@
 
 #include "Backend.h"
 #include "BoxLayout.h"
+#include "BoxWindow.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "LoopSupport.h"
-#include "MessageBoxWindow.h"
 #include "OstrelTestForm.h"
 #include "TestSupport.h"
 

@@ -221,11 +221,6 @@ T* NewForm(TComponent* AOwner, Args&&... args) {
 /// controls.
 class TApplication : public TComponent {
  public:
-  /// The application object; Title is the program's file name.
-  TApplication();
-  /// Finalize (for an application object other than Application).
-  ~TApplication() override;
-
   /// Starts the platform's video and event subsystems; a second call does
   /// nothing.
   /// \throws EPlatformUnavailable when there is no display (SDL's offscreen
@@ -296,6 +291,10 @@ class TApplication : public TComponent {
   bool Finalizing() const { return FFinalizing; }
 
  private:
+  // The one object, Application, made by its storage; Title is the
+  // program's file name.
+  TApplication();
+  friend struct TApplicationStorage;
   friend struct TApplicationBookkeeping;  // the message loop's side
   void PostQuit();
   void FormDestroyed(TForm* form);

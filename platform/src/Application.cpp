@@ -7,23 +7,26 @@
 
 #include "Backend.h"
 #include "Dialogs.h"
+#include "X11Connection.h"
 #include "X11Errors.h"
 #include "X11GlPreload.h"
 
-namespace {
-
-// Storage that is never destroyed: the union does not destroy its member.
-// The application object ends with Finalize, before the entry returns.
-template <class T>
-union TNeverDestroyed {
-  TNeverDestroyed() : Value() {}
-  ~TNeverDestroyed() {}
-  TNeverDestroyed(const TNeverDestroyed&) = delete;
-  TNeverDestroyed& operator=(const TNeverDestroyed&) = delete;
-  T Value;
+// The application object's storage, which never destroys it (the union
+// does not destroy its member): the application ends with Finalize, before
+// the entry returns.
+struct TApplicationStorage {
+  TApplicationStorage() : Value() {}
+  ~TApplicationStorage() {}
+  TApplicationStorage(const TApplicationStorage&) = delete;
+  TApplicationStorage& operator=(const TApplicationStorage&) = delete;
+  union {
+    TApplication Value;
+  };
 };
 
-TNeverDestroyed<TApplication> gApplication;
+namespace {
+
+TApplicationStorage gApplication;
 TScreen gScreen;
 
 Uint32 gWakeEvent = 0;
@@ -49,8 +52,6 @@ TScreen* const forms::Screen = &gScreen;
 TScreen* const TObject::Screen = &gScreen;
 
 TApplication::TApplication() : TComponent(nullptr), Title(program_invocation_short_name) {}
-
-TApplication::~TApplication() { Finalize(); }
 
 void TApplication::Initialize() {
   if (FInitialized) return;

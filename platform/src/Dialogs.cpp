@@ -1,12 +1,12 @@
-// Modal message boxes: the platform's own box window (MessageBoxWindow.cpp)
+// Modal message boxes: the platform's own box window (BoxWindow.cpp)
 // with its nested loop (RunModalLoop, MessageLoop.cpp) on the user-interface
 // thread, or the text on stderr where no box can be seen (no display, the
 // box cannot be made, or the application is ending).
 #include <cstdio>
 
 #include "Backend.h"
-#include "MessageBoxSeam.h"
-#include "MessageBoxWindow.h"
+#include "BoxSeam.h"
+#include "BoxWindow.h"
 
 namespace {
 

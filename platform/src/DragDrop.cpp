@@ -1,4 +1,4 @@
-// The desktop's clipboard and files dropped on a window, both through SDL.
+// Files dropped on a window, through SDL.
 //
 // Produces: WM_DROPFILES, one for each SDL_DROPFILE (the path in the drop,
 // valid while the message is handled). Does not produce: drops of text
@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include "Backend.h"
-#include "Clipbrd.h"
 #include "ShellApi.h"
 
 struct HDROP__ {
@@ -15,7 +14,6 @@ struct HDROP__ {
 };
 
 namespace {
-TClipboard gClipboard;
 // The drops being handled, innermost first: only these are valid handles.
 // A wParam that is not one (a message sent by hand) holds no files.
 HDROP__* gLiveDrops = nullptr;
@@ -26,19 +24,6 @@ bool Live(HDROP hDrop) {
   return false;
 }
 }  // namespace
-
-TClipboard* Clipboard() { return &gClipboard; }
-
-std::string TClipboard::AsText() const {
-  char* text = SDL_GetClipboardText();
-  std::string value = text ? text : "";
-  SDL_free(text);
-  return value;
-}
-
-bool TClipboard::SetAsText(const std::string& Value) { return SDL_SetClipboardText(Value.c_str()) == 0; }
-
-bool TClipboard::HasText() const { return SDL_HasClipboardText() == SDL_TRUE; }
 
 UINT DragQueryFileCount(HDROP hDrop) { return hDrop && Live(hDrop) && hDrop->Path ? 1 : 0; }
 

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "Backend.h"
+#include "BoxSeam.h"
+#include "BoxWindow.h"
 #include "EventQueue.h"
-#include "MessageBoxSeam.h"
-#include "MessageBoxWindow.h"
 #include "TestClock.h"
 #include "TimerSchedule.h"
-#include "X11Errors.h"
+#include "X11Wait.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "Backend.h"
-#include "X11Errors.h"
+#include "X11Connection.h"
+#include "X11Place.h"
 
 using winapi::BOOL;
 

@@ -5,11 +5,11 @@
 // (title, border and window menu; no resize, minimise or maximise). The
 // functions come from the Xlib SDL loaded (RTLD_NOLOAD): the program has no
 // link-time dependency on it.
+#include "X11Dialog.h"
+
 #include "X11Runtime.h"
 // After Xlib.h, which it needs.
 #include <X11/Xatom.h>
-
-#include "X11Errors.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // configure event, which the message loop turns into WM_SIZE as for any
 // other size change. The function comes from the Xlib SDL loaded
 // (RTLD_NOLOAD): the program has no link-time dependency on it.
-#include "X11Errors.h"
+#include "X11Place.h"
 #include "X11Runtime.h"
 
 namespace {

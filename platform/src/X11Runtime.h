@@ -1,5 +1,5 @@
-// What the platform's X11 pieces (X11Dialog.cpp, X11Place.cpp, X11Wait.cpp,
-// X11Errors.cpp) share: the X side of an SDL window, and Xlib's functions
+// What the platform's X11 pieces (X11Connection.cpp, X11Dialog.cpp,
+// X11Errors.cpp, X11Place.cpp, X11Wait.cpp) share: the X side of an SDL window, and Xlib's functions
 // taken from the copy SDL loaded (RTLD_NOLOAD), so that the program has no
 // link-time dependency on Xlib. Includes Xlib's headers: only those files
 // include it, since Xlib's macros clash with the platform's names.
@@ -39,5 +39,19 @@ F XlibFunction(const char* name) {
   dlclose(xlib);
   return function;
 }
+
+// The connection of SDL's windows as the message loop's wait uses it
+// (X11Connection.h): Connection is null until a window's was noted.
+struct TX11Connection {
+  Display* Connection = nullptr;
+  int Socket = -1;
+  int (*Flush)(Display*) = nullptr;
+  int (*EventsQueued)(Display*, int) = nullptr;
+  // The number the next request was to have at the last flush: while it
+  // still is, nothing has been queued since, and the wait flushes nothing
+  // (Xlib's flush reads the socket twice, found empty at every tick).
+  unsigned long FlushedUpTo = 0;
+};
+TX11Connection& NotedX11Connection();
 
 }  // namespace backend

@@ -12,28 +12,15 @@
 // least every kSdlWaitMs the wait is SDL's own, so neither is held back
 // longer than that while a timer keeps ticking. The functions come from
 // the Xlib SDL loaded (RTLD_NOLOAD).
+#include "X11Wait.h"
+
 #include <poll.h>
 
 #include <cstdint>
 
-#include "X11Errors.h"
 #include "X11Runtime.h"
 
 namespace {
-
-using TFlush = int (*)(Display*);
-using TEventsQueued = int (*)(Display*, int);
-
-struct TConnection {
-  Display* Connection = nullptr;
-  int Socket = -1;
-  TFlush Flush = nullptr;
-  TEventsQueued EventsQueued = nullptr;
-  // The number the next request was to have at the last flush: while it
-  // still is, nothing has been queued since, and the wait flushes nothing
-  // (Xlib's flush reads the socket twice, found empty at every tick).
-  unsigned long FlushedUpTo = 0;
-} gConnection;
 
 constexpr std::uint64_t kSdlWaitMs = 50;
 std::uint64_t gLastSdlWait = 0;
@@ -42,21 +29,9 @@ std::uint64_t gLastSdlWait = 0;
 
 namespace backend {
 
-void NoteX11Connection(SDL_Window* window) {
-  if (gConnection.Connection) return;
-  TX11Window x11;
-  if (!X11WindowOf(window, x11)) return;
-  const auto flush = XlibFunction<TFlush>("XFlush");
-  const auto eventsQueued = XlibFunction<TEventsQueued>("XEventsQueued");
-  const auto connectionNumber = XlibFunction<int (*)(Display*)>("XConnectionNumber");
-  if (!flush || !eventsQueued || !connectionNumber) return;
-  gConnection = {x11.Connection, connectionNumber(x11.Connection), flush, eventsQueued};
-}
-
-void ForgetX11Connection() { gConnection = {}; }
-
 int WaitForX11Input(int timeoutMs) {
-  if (!gConnection.Connection || timeoutMs <= 0) return -1;
+  TX11Connection& connection = NotedX11Connection();
+  if (!connection.Connection || timeoutMs <= 0) return -1;
   const std::uint64_t now = SDL_GetTicks64();
   if (now - gLastSdlWait >= kSdlWaitMs) {
     gLastSdlWait = now;
@@ -64,13 +39,13 @@ int WaitForX11Input(int timeoutMs) {
   }
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return 1;
   // NextRequest reads the display's request counter: no call, no I/O.
-  if (const unsigned long next = NextRequest(gConnection.Connection); next != gConnection.FlushedUpTo) {
-    gConnection.Flush(gConnection.Connection);
-    gConnection.FlushedUpTo = next;
+  if (const unsigned long next = NextRequest(connection.Connection); next != connection.FlushedUpTo) {
+    connection.Flush(connection.Connection);
+    connection.FlushedUpTo = next;
   }
   // Events Xlib has read already are not on the socket any more.
-  if (gConnection.EventsQueued(gConnection.Connection, QueuedAlready) > 0) return 1;
-  pollfd socket{gConnection.Socket, POLLIN, 0};
+  if (connection.EventsQueued(connection.Connection, QueuedAlready) > 0) return 1;
+  pollfd socket{connection.Socket, POLLIN, 0};
   const int ready = poll(&socket, 1, timeoutMs);
   return ready == 0 ? 0 : 1;
 }

@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BoxSeam.h"
 #include "Forms.h"
 #include "FuzzInput.h"
-#include "MessageBoxSeam.h"
 #include "Unit1.h"
 
 namespace {

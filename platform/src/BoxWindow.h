@@ -11,7 +11,7 @@
 #include <string>
 
 #include "BoxFont.h"
-#include "MessageBoxSeam.h"
+#include "BoxSeam.h"
 
 namespace backend {
 

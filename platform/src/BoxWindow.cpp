@@ -12,7 +12,7 @@
 // Order matters: the renderer is created before the window is shown, and
 // the box is made modal for its owner only once shown (X11 drops, and
 // Wayland refuses, a parent set on a hidden window).
-#include "MessageBoxWindow.h"
+#include "BoxWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +23,7 @@
 #include "BoxFont.h"
 #include "BoxIcon.h"
 #include "BoxLayout.h"
-#include "X11Errors.h"
+#include "X11Dialog.h"
 
 namespace backend {
 
