@@ -219,7 +219,6 @@ void TOstrel::ToggleRecording() {
   }
   FRecordingTimer->SetEnabled(true);
   SetCaption("Nagrywanie: " + FramesText(0));
-  RenderFrame();  // the frame shown when it began is the first
 }
 
 void TOstrel::RecordPresentedFrame() {

@@ -231,7 +231,7 @@ TEST_F(RecordingKey, StartsAndStopsRecordingEveryPresentedFrame) {
   EXPECT_EQ(form->Caption(), "Nagrywanie: 0 klatek");
   const int first = form->Frames;
   DrawFrames(5);
-  const int drawn = form->Frames - first + 1;  // with the one drawn as it began
+  const int drawn = form->Frames - first;
   CtrlR();
   const std::vector<std::string> files = FilesIn(recording);
   ASSERT_EQ(files.size(), static_cast<std::size_t>(drawn));
@@ -253,7 +253,7 @@ TEST_F(RecordingKey, ClosingTheViewerFinishesTheFramesQueued) {
   ASSERT_FALSE(recording.empty());
   const int first = form->Frames;
   DrawFrames(20);
-  const int drawn = form->Frames - first + 1;
+  const int drawn = form->Frames - first;
   form.reset();
   EXPECT_EQ(FilesIn(recording).size(), static_cast<std::size_t>(drawn));
 }
