@@ -50,6 +50,16 @@ void TForm1::Create() {
   SetCaption(std::string("Ostrel, OpenGL ") + (version ? version : "") + ",   F1 - Pomoc");
   // The surface's lighting needs normals, which the evaluator generates.
   if (context) glEnable(GL_AUTO_NORMAL);
+  // The keys of FormKeyDown, for the key help (?).
+  for (WORD light = '0'; light <= '7'; ++light)
+    DescribeKey(light, {}, "światło " + std::string(1, static_cast<char>(light)) + ": włączenie i wyłączenie");
+  DescribeKey('A', {}, "wygładzanie punktów, linii i wielokątów");
+  DescribeKey('B', {}, "mieszanie kolorów (przezroczystość)");
+  DescribeKey('M', {}, "mgła");
+  DescribeKey('N', {}, "nieruchomy pokój");
+  DescribeKey('T', {}, "teksturowanie");
+  DescribeKey(VK_OEM_PLUS, {}, "jaśniejsze światło otoczenia");
+  DescribeKey(VK_OEM_MINUS, {}, "ciemniejsze światło otoczenia");
 }
 
 void TForm1::DrawScene() {

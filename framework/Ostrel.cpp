@@ -14,6 +14,7 @@
 #include "Clipbrd.h"
 #include "Dialogs.h"
 #include "OstrelCaptions.h"
+#include "OstrelOverlayState.h"
 #include "OstrelSnapshot.h"
 #include "OstrelVersion.h"
 #include "PngFile.h"
@@ -124,13 +125,15 @@ void TOstrel::Create() {
   FNoticeTimer->SetInterval(kNoticeTime);
   FNoticeTimer->OnTimer = [this](TObject*) { NoticeTimerTick(); };
   ViewKeys = true;
+  NoticesInView = false;
+  ShowFrameRate = false;
 
   FDeviceContext = GetDC(Handle());
   SetWindowIcon(Handle(), kIconSize, kIconSize, kIcon);
-  if (!SetupPixelFormat(FDeviceContext)) ShowMessage("Nie udało się ustalić formatu pikseli");
+  if (!SetupPixelFormat(FDeviceContext)) ::ShowMessage("Nie udało się ustalić formatu pikseli");
   FGLContext = wglCreateContext(FDeviceContext);
-  if (!FGLContext) ShowMessage("Nie udało się pobrać uchwytu kontekstu grafiki");
-  if (!wglMakeCurrent(FDeviceContext, FGLContext)) ShowMessage("Inicjacja grafiki OpenGL nie powiodła się");
+  if (!FGLContext) ::ShowMessage("Nie udało się pobrać uchwytu kontekstu grafiki");
+  if (!wglMakeCurrent(FDeviceContext, FGLContext)) ::ShowMessage("Inicjacja grafiki OpenGL nie powiodła się");
   SetupProjection(*this);
   SetCaption("Ostrel, OpenGL " + (HasRenderingContext() ? Text(glGetString(GL_VERSION)) : std::string()));
 }
@@ -207,6 +210,7 @@ void TOstrel::WndProc(TMessage& Message) {
         case VK_ESCAPE: Close(); break;
         case VK_F1: ShowAboutBox(); break;
         default:
+          if (OverlayKey(Message.WParam, Message.LParam)) break;
           if (ViewKeys) ViewKey(Message.WParam, Message.LParam);
           break;
       }
@@ -368,6 +372,7 @@ void TOstrel::ShowNotice(const std::string& Text) {
   SetCaption(Text);
   FNoticeTimer->SetEnabled(false);
   FNoticeTimer->SetEnabled(true);
+  if (NoticesInView) ShowMessage(Text, static_cast<int>(kNoticeTime));
 }
 
 void TOstrel::NoticeTimerTick() {
@@ -384,6 +389,7 @@ void TOstrel::RenderFrame() {
   if (!HasRenderingContext()) return;
   const bool presentable = IsWindowPresentable(Handle()) && !FDrawingTile;
   if (!presentable && !FCapture && !FDrawingTile) return;
+  const auto started = std::chrono::steady_clock::now();
   glClearColor(ColorChannel(FKolorTla, 0), ColorChannel(FKolorTla, 1), ColorChannel(FKolorTla, 2), 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
@@ -406,6 +412,12 @@ void TOstrel::RenderFrame() {
   if (ShowAxes) {
     glColor3ub(100, 100, 255);
     DrawAxes(1.0f);
+  }
+  // A tile of a picture is the scene alone: the overlay is laid out for the
+  // window's client area.
+  if (!FDrawingTile) {
+    DrawOverlayPass(started);
+    DrawAfterOverlay();
   }
   glFlush();
   FTileDrawn = FDrawingTile;

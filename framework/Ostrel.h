@@ -31,15 +31,21 @@
 /// SetupLighting, and in the guide.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Classes.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "OstrelImage.h"
+#include "OstrelOverlay.h"
 #include "Wgl.h"
+
+struct TOstrelOverlayState;
 
 /// A view: what the camera shows, as the camera caption reads it.
 struct TOstrelView {
@@ -104,14 +110,17 @@ class TOstrel : public TForm {
   /// The background colour each frame is cleared to.
   /// \return a TColor, 0x00BBGGRR
   TColor KolorTla() const { return FKolorTla; }
-  /// Sets the background colour and draws a frame.
+  /// Sets the background colour and draws a frame: DrawScene runs at once,
+  /// inside Create when called there, so a derived form makes what its
+  /// scene draws with before calling it.
   /// \param Value a TColor, 0x00BBGGRR
   void SetKolorTla(TColor Value);
   /// The global ambient light, grey (GL_LIGHT_MODEL_AMBIENT).
   /// \return its intensity, 0 to 1
   float NatezenieSwiatlaOtoczenia() const { return FNatezenieSwiatlaOtoczenia; }
-  /// Sets the global ambient light, runs SetupLighting and draws a frame;
-  /// with ShowInfo the caption shows the intensity.
+  /// Sets the global ambient light, runs SetupLighting and draws a frame
+  /// (DrawScene runs at once, as for SetKolorTla); with ShowInfo the
+  /// caption shows the intensity.
   /// \param Value the intensity, clamped to 0 to 1 (NaN counts as 0)
   void SetNatezenieSwiatlaOtoczenia(float Value);
   /// The stationary room: walls, floor and ceiling drawn around the eye
@@ -131,7 +140,7 @@ class TOstrel : public TForm {
   /// \return whether fog is on; false without a rendering context
   bool GetMgla();
   /// Turns the fog (linear, white, eye distance 0 to 100) on or off and
-  /// draws a frame.
+  /// draws a frame (DrawScene runs at once, as for SetKolorTla).
   /// \param Value true for on
   void SetMgla(bool Value);
   /// Texturing around DrawScene: GL_TEXTURE_2D is enabled before it and
@@ -141,7 +150,8 @@ class TOstrel : public TForm {
   /// Turns texturing around DrawScene on or off, from the next frame on.
   /// \param Value true for on
   void SetTeksturowanie(bool Value) { FTeksturowanie = Value; }
-  /// Free rotation: a left drag released while moving spins on.
+  /// Free rotation: a released left drag spins on at the step of its last
+  /// move, even when the pointer rested before the release.
   /// \return whether it is on
   bool SwobodneObroty() const { return FSwobodneObroty; }
   /// Turns free rotation on or off for the next release; a spin running
@@ -304,7 +314,51 @@ class TOstrel : public TForm {
   /// each way (supersampled twice), up to 16384 a side.
   int BigSnapshotScale = 4;
 
+  /// The viewer's texts over the scene: called in every frame after the
+  /// scene and the axes, before the frame is read or presented, with the
+  /// scene's matrices still current (for TOverlay::Text3D). Texts given
+  /// here are drawn when it returns; the framework's notices, frame rate
+  /// and key help go over them. The default gives none.
+  /// \param Overlay where the texts go
+  virtual void DrawOverlay(TOverlay& Overlay) { static_cast<void>(Overlay); }
+  /// Shows a notice at the foot of the view for a while, and draws a frame;
+  /// when its time is up it goes, with another frame. The same text shown
+  /// again starts its time again. The view keys' notices show here too.
+  /// \param Utf8 the notice
+  /// \param Milliseconds how long it stays; 0 or less removes it at once
+  void ShowMessage(std::string_view Utf8, int Milliseconds = 3000);
+  /// The notices shown now.
+  /// \return their texts, oldest first
+  std::vector<std::string> Messages() const;
+  /// The view keys' notices (snapshot written, clipboard without a view,
+  /// ...) also at the foot of the view, as ShowMessage shows them; they
+  /// are in the caption either way. Off keeps every frame as without it.
+  bool NoticesInView = false;
+  /// Frames per second and the scene's time in milliseconds, each over the
+  /// last second, in the top right corner of every frame.
+  bool ShowFrameRate = false;
+  /// Says what a key of the viewer does, for the key help (? shows it).
+  /// Describing a key again replaces its text; an empty text removes it.
+  /// \param Key the virtual-key code ('A', VK_OEM_PLUS, VK_F2, ...)
+  /// \param Shift the modifiers it is pressed with (ssShift, ssCtrl, ssAlt)
+  /// \param Utf8 what it does
+  void DescribeKey(WORD Key, TShiftState Shift, std::string_view Utf8);
+  /// The key help's lines: the mouse, the framework's keys and the keys
+  /// described, each section after a heading.
+  /// \return the lines, top first
+  std::vector<TKeyHelpLine> KeyHelp() const;
+  /// Whether the key help is shown over the view.
+  /// \return true while it is
+  bool KeyHelpShown() const;
+  /// Shows or hides the key help (as ? does) and draws a frame.
+  /// \param Value true to show it
+  void ShowKeyHelp(bool Value);
+
  protected:
+  /// A pass of a derived library, drawn after the overlay in every frame,
+  /// before the frame is read or presented. The default draws nothing.
+  virtual void DrawAfterOverlay() {}
+
   HDC FDeviceContext = nullptr;  ///< the window's device context
   HGLRC FGLContext = nullptr;    ///< the rendering context; null when none could be made
   TColor FKolorTla = 0;          ///< KolorTla
@@ -393,6 +447,15 @@ class TOstrel : public TForm {
   // Ends the recording once its queued frames are written; with Tell, the
   // caption comes back and a notice or a box says how it ended.
   void StopRecording(bool Tell);
+
+  // The overlay pass (OstrelOverlay.cpp): DrawOverlay's texts and the
+  // framework's; nothing at all when there is no text to draw.
+  void DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart);
+  // ? shows and hides the key help; true when the key was taken.
+  bool OverlayKey(WPARAM key, LPARAM flags);
+  TOstrelOverlayState& OverlayState();
+  void NoticeExpired(TTimer* Timer);
+  std::unique_ptr<TOstrelOverlayState> FOverlayState;
 };
 
 /// The perspective projection's frustum, as glFrustum takes it.

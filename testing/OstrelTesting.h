@@ -253,7 +253,8 @@ class TTestViewer {
   TTestResult Wheel(int X, int Y, int Notches);
   /// A key pressed and let go, as a virtual-key code ('A', '7', VK_ESCAPE,
   /// VK_F1, VK_OEM_PLUS, VK_NUMPAD0 + 4, ...), with the modifiers in Shift
-  /// (ssShift, ssCtrl, ssAlt), which are pressed before it and let go after.
+  /// (TShiftStateItem::ssShift, TShiftStateItem::ssCtrl and
+  /// TShiftStateItem::ssAlt), which are pressed before it and let go after.
   /// \param VirtualKey the key, as a key of a US keyboard gives it
   /// \param Shift the modifiers; the set's other items are ignored
   /// \return passed, or why not: also for a code no key of a US keyboard

@@ -3,21 +3,76 @@
 # installed from BUILD_DIR into a fresh prefix (find_package with
 # CMAKE_PREFIX_PATH), against the build tree itself (find_package with
 # Ostrel_DIR), and with the installed pkg-config file. LINK_FLAGS (may be
-# empty) go to the consumer's link.
+# empty) go to the consumer's link. Each build writes its first frame with
+# --snapshot and the red square must be at its centre; the installed one
+# then answers every option RunViewer gives a viewer.
+cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/../ScriptSteps.cmake)
-require(BUILD_DIR SOURCE_DIR WORK_DIR CXX LIBDIR EXAMPLES_DIR)
+require(BUILD_DIR SOURCE_DIR WORK_DIR CXX LIBDIR EXAMPLES_DIR VERSION)
 
-# build_with_cmake NAME CMAKE-ARGS...: configures, builds and runs the
-# consumer in WORK_DIR/NAME.
+find_program(CONVERT convert REQUIRED)
+find_program(IDENTIFY identify REQUIRED)
+find_program(TIMEOUT timeout REQUIRED)
+
+# consumer(PROGRAM ENV-ARGS... -- ARGS...): runs PROGRAM with cmake -E env's
+# ENV-ARGS and the program's ARGS; sets rc, out and err.
+function(consumer program)
+  set(env "")
+  set(args "")
+  set(target env)
+  foreach(arg ${ARGN})
+    if(arg STREQUAL "--" AND target STREQUAL "env")
+      set(target args)
+    else()
+      list(APPEND ${target} "${arg}")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${program} ${args}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error TIMEOUT 60)
+  set(rc "${result}" PARENT_SCOPE)
+  set(out "${output}" PARENT_SCOPE)
+  set(err "${error}" PARENT_SCOPE)
+endfunction()
+
+set(offscreen SDL_VIDEODRIVER=offscreen)
+set(no_display --unset=SDL_VIDEODRIVER --unset=DISPLAY --unset=WAYLAND_DISPLAY)
+
+# fail(WHAT): ends the script with WHAT and the last run's results.
+function(fail what)
+  message(FATAL_ERROR "${what}: exit code ${rc}\nstdout: ${out}\nstderr: ${err}")
+endfunction()
+
+# check_square(PROGRAM): its snapshot at 200x200 has the red square at the
+# centre.
+function(check_square program)
+  set(shot ${WORK_DIR}/square.png)
+  file(REMOVE ${shot})
+  consumer(${program} ${offscreen} -- --size 200x200 --snapshot ${shot})
+  if(NOT (rc EQUAL 0 AND EXISTS ${shot}))
+    fail("--snapshot of ${program}")
+  endif()
+  execute_process(COMMAND ${CONVERT} ${shot} -format "%[fx:int(255*p{100,100}.r+0.5)] %[fx:int(255*p{100,100}.g+0.5)] %[fx:int(255*p{100,100}.b+0.5)]" info:
+                  OUTPUT_VARIABLE pixel RESULT_VARIABLE result)
+  message(STATUS "centre pixel of ${program}: ${pixel}")
+  separate_arguments(pixel)
+  list(GET pixel 0 red)
+  list(GET pixel 1 green)
+  list(GET pixel 2 blue)
+  if(NOT result EQUAL 0 OR red LESS 200 OR green GREATER 50 OR blue GREATER 50)
+    message(FATAL_ERROR "the centre of ${program}'s frame is not red: '${pixel}'")
+  endif()
+endfunction()
+
+# build_with_cmake NAME CMAKE-ARGS...: configures and builds the consumer in
+# WORK_DIR/NAME, and checks its frame.
 function(build_with_cmake name)
   run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/${name} ${ARGN} "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
   run(${CMAKE_COMMAND} --build ${WORK_DIR}/${name})
-  run(${WORK_DIR}/${name}/consumer)
+  check_square(${WORK_DIR}/${name}/consumer)
 endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
-set(ENV{SDL_VIDEODRIVER} offscreen)
 install_to(${BUILD_DIR} ${prefix})
 
 message(STATUS "find_package from the installed prefix")
@@ -31,7 +86,102 @@ pkg_config_flags(${prefix} ${LIBDIR} flags ostrel)
 separate_arguments(link_flags UNIX_COMMAND "${LINK_FLAGS}")
 file(MAKE_DIRECTORY ${WORK_DIR}/pkg-config)
 run(${CXX} -std=c++20 ${SOURCE_DIR}/main.cpp -o ${WORK_DIR}/pkg-config/consumer ${flags} ${link_flags})
-run(${WORK_DIR}/pkg-config/consumer)
+check_square(${WORK_DIR}/pkg-config/consumer)
+
+message(STATUS "RunViewer's options, in the installed build")
+set(program ${WORK_DIR}/installed/consumer)
+
+consumer(${program} ${no_display} -- --help)
+if(NOT (rc EQUAL 0 AND err STREQUAL "" AND out MATCHES "^Usage: consumer \\[--help \\| --version\\]\n"))
+  fail("--help")
+endif()
+foreach(word "Shows a red square." "Square keys: none of its own." "left drag" "Enter" "F1" "Esc" "Ctrl+S" "Home"
+             "--view TEXT" "--size WxH" "--snapshot FILE.png" "SDL_VIDEODRIVER")
+  string(FIND "${out}" "${word}" at)
+  if(NOT (NOT at EQUAL -1))
+    fail("--help names '${word}'")
+  endif()
+endforeach()
+
+consumer(${program} ${no_display} -- --version)
+if(NOT (rc EQUAL 0 AND err STREQUAL "" AND out STREQUAL "consumer 2.5\nOstrel ${VERSION}\n"))
+  fail("--version")
+endif()
+
+# Refused command lines, on no display and on the offscreen driver (where a
+# window, once open, would keep the program running): exit 2, the reason
+# and the usage on stderr, nothing on stdout, no file written.
+set(shot ${WORK_DIR}/refused.png)
+foreach(case "--bogus:unrecognised argument '--bogus'" "--help|--version:unrecognised argument '--version'"
+             "--size|0x10:bad --size '0x10'" "--view|nonsense:bad --view 'nonsense'"
+             "--size:--size needs a value" "--size|8x8|--size|9x9:--size given twice")
+  string(FIND "${case}" ":" colon)
+  string(SUBSTRING "${case}" 0 ${colon} args)
+  math(EXPR colon "${colon} + 1")
+  string(SUBSTRING "${case}" ${colon} -1 reason)
+  string(REPLACE "|" ";" args "${args}")
+  foreach(env offscreen no_display)
+    if(args MATCHES "^--help")
+      consumer(${program} ${${env}} -- ${args})
+    else()
+      consumer(${program} ${${env}} -- --snapshot ${shot} ${args})
+    endif()
+    string(FIND "${err}" "consumer: ${reason}" at)
+    string(FIND "${err}" "\nUsage: consumer " usage)
+    if(NOT (rc EQUAL 2 AND out STREQUAL "" AND at EQUAL 0 AND NOT usage EQUAL -1 AND NOT EXISTS ${shot}))
+      fail("'${args}' (${env})")
+    endif()
+  endforeach()
+endforeach()
+
+# No display: exit 1 with the reason, and no file.
+consumer(${program} ${no_display} -- --snapshot ${shot})
+if(NOT (rc EQUAL 1 AND err MATCHES "^consumer: no display" AND NOT EXISTS ${shot}))
+  fail("no display")
+endif()
+
+# An exception from the viewer's Create: shown in the box (its text goes to
+# stderr after the program's title where no box can be shown), exit 1.
+consumer(${program} ${offscreen} CONSUMER_THROW=usterka -- --snapshot ${shot})
+string(FIND "${err}" "consumer: usterka\n" at)
+if(NOT (rc EQUAL 1 AND NOT at EQUAL -1 AND NOT EXISTS ${shot}))
+  fail("an exception from Create")
+endif()
+
+# --snapshot headless, at --size and with --view, keeping that view; and
+# --view of that snapshot gives the same picture.
+set(view "ostrel-view/1 r=6 phi=45 theta=30 x=0 y=0.5")
+consumer(${program} ${offscreen} -- --size 64x48 --view ${view} --snapshot ${WORK_DIR}/view.png)
+if(NOT (rc EQUAL 0 AND out STREQUAL "" AND err STREQUAL ""))
+  fail("--snapshot with --view")
+endif()
+execute_process(COMMAND ${IDENTIFY} -format "%m %w %h|%[ostrel-view]" ${WORK_DIR}/view.png OUTPUT_VARIABLE shape)
+if(NOT (shape STREQUAL "PNG 64 48|${view}"))
+  fail("the snapshot is a 64x48 PNG with the view (${shape})")
+endif()
+consumer(${program} ${offscreen} -- --view ${WORK_DIR}/view.png --size 64x48 --snapshot ${WORK_DIR}/again.png)
+if(NOT (rc EQUAL 0))
+  fail("--view FILE.png")
+endif()
+execute_process(COMMAND ${CONVERT} ${WORK_DIR}/view.png ${WORK_DIR}/again.png -metric AE -compare -format "%[distortion]" info:
+                OUTPUT_VARIABLE differing)
+if(NOT (differing STREQUAL "0"))
+  fail("--view FILE.png gives the same picture (${differing} pixels differ)")
+endif()
+
+# A snapshot that cannot be written: exit 1 with the path and the reason.
+consumer(${program} ${offscreen} -- --snapshot ${WORK_DIR}/no/such/folder/x.png)
+string(FIND "${err}" "consumer: ${WORK_DIR}/no/such/folder/x.png: " at)
+if(NOT (rc EQUAL 1 AND at EQUAL 0))
+  fail("an unwritable snapshot")
+endif()
+
+# With no option it runs its message loop until the session's quit request.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${offscreen} ${TIMEOUT} --preserve-status -s TERM -k 10 2 ${program}
+                RESULT_VARIABLE rc)
+if(NOT (rc EQUAL 0))
+  fail("the loop after SIGTERM")
+endif()
 
 message(STATUS "the installed example sources build against the installed prefix")
 set(example ${prefix}/${EXAMPLES_DIR}/twin-viewers)

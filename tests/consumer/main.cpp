@@ -1,18 +1,30 @@
 // A viewer of its own: a TOstrel form that draws one red square facing the
-// camera. Run headless, it checks the centre pixel of its frame and exits 0
-// when it is red.
+// camera, run by RunViewer with every viewer's options. Run headless with
+// --snapshot it writes its first frame and exits. With CONSUMER_THROW set,
+// its Create throws that text (a fault in a viewer's own start-up).
 #include <GL/gl.h>
 
-#include <cstdio>
-#include <memory>
+#include <cstdlib>
 
 #include "Bezier.h"
 #include "Forms.h"
 #include "Ostrel.h"
+#include "OstrelRun.h"
+#include "SysUtils.h"
 
 class TSquareForm : public TOstrel {
  public:
+  static constexpr const char* ProgramName = "consumer";
+  static constexpr const char* ProgramVersion = "2.5";
+  static constexpr const char* ProgramSummary = "Shows a red square.\n";
+  static constexpr const char* ProgramKeys = "Square keys: none of its own.\n";
+
   explicit TSquareForm(TComponent* AOwner) : TOstrel(AOwner, Resource()) {}
+
+  void Create() override {
+    TOstrel::Create();
+    if (const char* fault = std::getenv("CONSUMER_THROW")) throw Exception(fault);
+  }
 
   void DrawScene() override {
     glDisable(GL_LIGHTING);
@@ -37,20 +49,4 @@ class TSquareForm : public TOstrel {
   }
 };
 
-int main() {
-  try {
-    Application->Initialize();
-    std::unique_ptr<TSquareForm> form(NewForm<TSquareForm>(nullptr));
-    form->RenderFrame();
-    unsigned char pixel[3] = {};
-    glReadPixels(form->ClientWidth() / 2, form->ClientHeight() / 2, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
-    std::printf("centre pixel %d %d %d\n", pixel[0], pixel[1], pixel[2]);
-    form.reset();
-    Application->Finalize();
-    return pixel[0] > 200 && pixel[1] < 50 && pixel[2] < 50 ? 0 : 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "consumer: %s\n", e.what());
-    Application->Finalize();
-    return 2;
-  }
-}
+int main(int argc, char* argv[]) { return RunViewer<TSquareForm>(argc, argv); }

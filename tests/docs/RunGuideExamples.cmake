@@ -1,12 +1,12 @@
 # Builds the guide's programs as they stand: every fenced block after a
-# "<!-- guide-example: DIR/FILE -->" line is written to DIR/FILE, the
+# "<!-- guide-example: DIR/FILE -->" line of GUIDE (the guide and the
+# other pages of docs/, a list) is written to DIR/FILE, the
 # project is installed from BUILD_DIR into a fresh prefix, and each DIR is
 # configured with CMAKE_PREFIX_PATH set to it, built, and its program (the
 # add_executable of DIR/CMakeLists.txt) run headless for a moment: it
 # blocks in its message loop, and SIGTERM, the session's quit request, must
 # end it with exit code 0. They are built with the project's own warnings,
-# as errors. PAGES (comma-separated) names more pages of the docs whose
-# blocks are built alike. PKG_CONFIG_DIR's main.cpp is built once more
+# as errors. PKG_CONFIG_DIR's main.cpp is built once more
 # with pkg-config's flags, as the guide shows.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/../ScriptSteps.cmake)
@@ -16,15 +16,11 @@ file(REMOVE_RECURSE ${WORK_DIR})
 set(source ${WORK_DIR}/src)
 
 file(MAKE_DIRECTORY ${source})
-extract_blocks(${GUIDE} guide-example ${source} names)
-# The other pages with whole-file examples of their own, comma-separated.
-if(DEFINED PAGES)
-  string(REPLACE "," ";" pages "${PAGES}")
-  foreach(page ${pages})
-    extract_blocks(${page} guide-example ${source} page_names)
-    list(APPEND names ${page_names})
-  endforeach()
-endif()
+set(names "")
+foreach(document ${GUIDE})
+  extract_blocks(${document} guide-example ${source} page_names)
+  list(APPEND names ${page_names})
+endforeach()
 set(dirs "")
 foreach(name ${names})
   if(NOT name MATCHES "^[A-Za-z0-9_-]+/[A-Za-z0-9_.-]+$")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# --help and --version answer on standard output and exit 0; any other
+# --help and --version answer on standard output and exit 0 (--version with
+# the program's version and the framework's); any other
 # argument, and a bad value of --view, --size or --snapshot, prints the
 # reason and the usage on standard error, exits 2 and writes nothing. None
 # of them opens a display: each case runs with no display at all (where
@@ -114,8 +115,9 @@ for environment in "${environments[@]}"; do
 
   run_case "version-$environment" "$environment" --version
   expect_status "--version ($environment)" 0
-  [[ $out == "ostrel-demo $VERSION" ]] ||
-    e2e_fail "--version ($environment) printed '$out', expected 'ostrel-demo $VERSION'"
+  # The program's name and version, then the framework's.
+  [[ $out == "ostrel-demo $VERSION"$'\n'"Ostrel $VERSION" ]] ||
+    e2e_fail "--version ($environment) printed '$out', expected 'ostrel-demo $VERSION' and 'Ostrel $VERSION'"
   [[ -z $err ]] || e2e_fail "--version ($environment) wrote on standard error: $err"
 
   for i in "${!bad_cases[@]}"; do

@@ -187,7 +187,8 @@ check_version() {
   local out
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$root/usr/bin/ostrel-demo" --version) ||
     e2e_fail "the packaged ostrel-demo --version failed"
-  [[ $out == "ostrel-demo $VERSION" ]] || e2e_fail "the packaged ostrel-demo --version printed '$out'"
+  [[ $out == "ostrel-demo $VERSION"$'\n'"Ostrel $VERSION" ]] ||
+    e2e_fail "the packaged ostrel-demo --version printed '$out'"
 }
 
 # The packaged program on a desktop: its window, with the class the desktop
@@ -217,14 +218,19 @@ check_consumer() {
     ! cmake --build "$WORK_DIR/consumer-cmake" >>"$E2E_TMP/consumer-cmake.log" 2>&1; then
     e2e_fail "the consumer does not build with the packaged CMake package"
   fi
-  SDL_VIDEODRIVER=offscreen "$WORK_DIR/consumer-cmake/consumer" >&2 ||
+  if ! SDL_VIDEODRIVER=offscreen "$WORK_DIR/consumer-cmake/consumer" --snapshot "$WORK_DIR/consumer-cmake.png" >&2 ||
+    [[ ! -s $WORK_DIR/consumer-cmake.png ]]; then
     e2e_fail "the consumer built with the CMake package fails"
+  fi
   flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs ostrel) ||
     e2e_fail "pkg-config does not find ostrel in the package"
   # shellcheck disable=SC2086  # the flags are words
   g++ -std=c++20 -o "$WORK_DIR/consumer-pc" "$consumer/main.cpp" $flags 2>"$E2E_TMP/consumer-pc.log" ||
     e2e_fail "the consumer does not build with pkg-config's flags ($flags)"
-  SDL_VIDEODRIVER=offscreen "$WORK_DIR/consumer-pc" >&2 || e2e_fail "the consumer built with pkg-config fails"
+  if ! SDL_VIDEODRIVER=offscreen "$WORK_DIR/consumer-pc" --snapshot "$WORK_DIR/consumer-pc.png" >&2 ||
+    [[ ! -s $WORK_DIR/consumer-pc.png ]]; then
+    e2e_fail "the consumer built with pkg-config fails"
+  fi
   e2e_log "a viewer builds and runs against the package, with CMake and with pkg-config"
 }
 

@@ -1,0 +1,142 @@
+/// \file
+/// The command line every viewer program takes, read in one place: the
+/// demo's entry and RunViewer (OstrelRun.h) both use ParseViewerOptions,
+/// and ApplyViewerOptions does what the options ask of the viewer once it
+/// exists.
+///
+/// \code{.unparsed}
+///   NAME [--help | --version]
+///   NAME [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA]
+///        [--snapshot FILE.png | --record DIR --frames N] [--supersample K]
+/// \endcode
+///
+/// --help and --version are answered only alone; every other option takes
+/// one value and may be given once. A refused command line exits 2, with
+/// the reason and the usage on standard error, before any display is opened
+/// and without writing any file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "Ostrel.h"
+
+/// What a viewer program says of itself, for --help and --version.
+struct TViewerProgram {
+  /// A program with no name yet.
+  TViewerProgram() = default;
+  /// A program with its name and version; the rest empty.
+  /// \param AName the program's name
+  /// \param AVersion its version
+  TViewerProgram(std::string AName, std::string AVersion) : Name(std::move(AName)), Version(std::move(AVersion)) {}
+
+  std::string Name;     ///< the program's name, as the usage and the messages start with it
+  std::string Version;  ///< the program's version; --version prints it after the name
+  /// What the program shows, in a line or two (ending in a line break), for
+  /// --help; empty for none.
+  std::string Summary;
+  /// The program's own keys for --help, after the framework's (lines ending
+  /// in a line break, continuation lines indented by two blanks); empty for
+  /// none.
+  std::string Keys;
+  /// Application->AppId for the program (its desktop id); empty keeps the
+  /// platform's default, the program's file name.
+  std::string AppId;
+};
+
+/// A client area's size in pixels.
+struct TClientSize {
+  int Width = 0;   ///< columns
+  int Height = 0;  ///< rows
+  /// Whether two sizes are the same.
+  /// \return true when both sides are equal
+  bool operator==(const TClientSize&) const = default;
+};
+
+/// What a command line asks of a viewer; an option not given is empty.
+struct TViewerOptions {
+  std::optional<TOstrelView> View;      ///< --view: the start view, read from its text or a snapshot
+  std::optional<TClientSize> Size;      ///< --size: the client area's size
+  std::optional<std::string> Snapshot;  ///< --snapshot: the file the first frame is written to
+  /// --supersample: pictures of --snapshot and --record drawn that many
+  /// times larger each way and averaged, 1 to 4
+  std::optional<int> Supersample;
+  std::optional<std::string> Record;  ///< --record: the folder the frames of the spin go to
+  std::optional<int> Frames;          ///< --frames: how many frames --record writes
+  /// --spin: the free rotation's speeds (Phi, Theta) set after the view
+  std::optional<std::pair<float, float>> Spin;
+};
+
+/// What reading a command line came to.
+struct TOptionsResult {
+  /// True: run the program with Options. False: exit with ExitStatus, after
+  /// writing Output to standard output and Error to standard error.
+  bool Run = false;
+  int ExitStatus = 0;      ///< 0 after --help or --version, 2 for a refused command line
+  std::string Output;      ///< the help or the version, when asked for
+  std::string Error;       ///< the reason a command line was refused, and the usage
+  TViewerOptions Options;  ///< the options read, when Run
+};
+
+/// The largest side --size takes, in pixels.
+inline constexpr int kLargestClientSide = 16384;
+
+/// Reads a program's command line. Opens nothing and writes nothing: the
+/// caller prints the texts (RunViewer and the demo do) and exits or runs.
+/// \param Argc the number of arguments, the program's name included
+/// \param Argv the arguments; Argv[0] is the program's path and is not read
+/// \param Program the program's name and version, and its help's texts
+/// \return Run with the options, or the status and the texts to exit with
+TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TViewerProgram& Program);
+
+/// Prints what ParseViewerOptions gave when the program is not to run:
+/// Output to standard output, Error to standard error.
+/// \param Result a result that is not Run
+/// \return Result.ExitStatus, the program's exit status
+int ExitWithOptions(const TOptionsResult& Result);
+
+/// The usage --help prints: the program's name, the options, the mouse and
+/// the framework's keys, the program's own keys and the environment read.
+/// \param Program the program
+/// \return the text, ending in a line break
+std::string ViewerUsage(const TViewerProgram& Program);
+
+/// What --version prints: "NAME VERSION" (or "NAME" without a version) on the
+/// first line and the
+/// framework's "Ostrel VERSION" on the second.
+/// \param Program the program
+/// \return the text, ending in a line break
+std::string ViewerVersion(const TViewerProgram& Program);
+
+/// The framework's version, as the project states it ("1.1.0").
+/// \return the version
+const char* OstrelFrameworkVersion();
+
+/// What the options ask before any viewer exists: --record puts the timers
+/// on a stepped clock (UseSteppedClock), so that every tick of the
+/// recording counts from the same moment. A program that makes its forms
+/// itself calls it after Application->Initialize and before them.
+/// \param Options the options read
+void PrepareViewerOptions(const TViewerOptions& Options);
+
+/// The client size the main viewer is made at: --size's, but for a
+/// --snapshot or --record larger than a screen (a side beyond 4096), which
+/// are drawn in tiles from a window of at most 1024 a side.
+/// \param Options the options read
+/// \return the size; empty without --size
+std::optional<TClientSize> ViewerWindowSize(const TViewerOptions& Options);
+
+/// Does what the options ask of a viewer that has been created (--size is
+/// for its creation): --view makes the view its start view and shows it,
+/// which stops a start-up spin; --spin then starts the free rotation at its
+/// speeds; --snapshot writes its first frame (at --size, --supersample) and
+/// says the program is done; --record writes its frames and says the
+/// program is done; either prints why on standard error when it fails, and
+/// one updating line of progress while standard error is a terminal.
+/// \param Viewer the program's viewer
+/// \param Options the options read
+/// \param Program the program, whose name starts a failure's message
+/// \return empty to go on into the message loop; else the exit status (0
+///         when the snapshot or the recording was written, 1 when it failed)
+std::optional<int> ApplyViewerOptions(TOstrel& Viewer, const TViewerOptions& Options, const TViewerProgram& Program);
