@@ -121,7 +121,7 @@ TOstrelImage NumberedFrame(int number) {
   TOstrelImage image;
   image.Width = 8;
   image.Height = 4;
-  image.Pixels.assign(std::size_t{8 * 4 * 3}, static_cast<std::uint8_t>(number));
+  image.Pixels.assign(std::size_t{8} * 4 * 3, static_cast<std::uint8_t>(number));
   return image;
 }
 
