@@ -295,7 +295,8 @@ class TOstrel : public TForm {
   /// off-screen framebuffer where the driver has one, else into the
   /// window's back buffer. Nothing is presented, the window's next frame is
   /// the same as before, and the GL state is as it was. Lines and points
-  /// keep the width they have in the window's frame.
+  /// keep the width they have in the window's frame. The overlay, laid out
+  /// for the window, is not drawn in it (nor DrawAfterOverlay's pass).
   /// \param Width the picture's width in pixels, 1 to 16384
   /// \param Height its height, 1 to 16384
   /// \param Supersample 1 to 4: drawn that many times larger each way and
