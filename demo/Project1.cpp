@@ -19,7 +19,8 @@ TViewerProgram DemoProgram() {
   program.Summary = "Shows two Bézier curves above a lit Bézier surface in an OpenGL window.\n";
   program.Keys =
       "Demo keys: 0-7 lights, A antialiasing, B blending, M fog, N stationary\n"
-      "  room, T texturing, = and - ambient light.\n";
+      "  room, T texturing, = and - ambient light; Shift+click shows what is\n"
+      "  under the pointer in the caption.\n";
   program.AppId = OSTREL_DEMO_APP_ID;
   return program;
 }

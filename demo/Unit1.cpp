@@ -2,6 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <array>
+#include <charconv>
+#include <cmath>
+
 #include "Bezier.h"
 
 TForm1* Form1 = nullptr;
@@ -60,6 +64,8 @@ void TForm1::Create() {
   DescribeKey('T', {}, "teksturowanie");
   DescribeKey(VK_OEM_PLUS, {}, "jaśniejsze światło otoczenia");
   DescribeKey(VK_OEM_MINUS, {}, "ciemniejsze światło otoczenia");
+  // Around the surface and the arches with their control polygons.
+  SetSceneBounds(0, -0.1, 0.25, 1.95);
 }
 
 void TForm1::DrawScene() {
@@ -72,9 +78,12 @@ void TForm1::DrawScene() {
   p[3][0] = sx / 2;
   p[3][1] = sy;
   p[4][0] = sx;
+  // The names count only while picking; a frame ignores them.
+  glPushName(kArch1Name);
   glColor3f(1, 1, 1);
   DrawBezierCurve(5, &p[0][0], true);
 
+  glLoadName(kArch2Name);
   p[1][2] = sz;
   p[3][2] = -sz;
   glColor3f(0.5f, 0.5f, 1);
@@ -92,9 +101,41 @@ void TForm1::DrawScene() {
   q[3][2][1] = 4 * sy;
   q[0][4][1] = -1.5f * sy;
   const int size[2] = {kRows, kColumns};
+  glLoadName(kSurfaceName);
   glColor3f(0.5f, 1, 1);
   DrawBezierSurface(size, &q[0][0][0], false);
+  glPopName();
 }
+
+namespace {
+// A coordinate with at most two decimals, trailing zeros dropped, the same
+// in every locale.
+std::string Coordinate(double value) {
+  std::array<char, 64> buffer{};
+  if (!(std::fabs(value) < 1e15)) return "?";
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
+  std::string text(buffer.data(), result.ptr);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text == "-0" ? "0" : text;
+}
+}  // namespace
+
+std::string PickCaption(const TPickHit& Hit) {
+  if (!Hit.Hit) return "Nic nie wskazano";
+  std::string what = "coś";
+  if (!Hit.Names.empty()) switch (Hit.Names.back()) {
+      case kSurfaceName: what = "powierzchnia"; break;
+      case kArch1Name: what = "łuk 1"; break;
+      case kArch2Name: what = "łuk 2"; break;
+      default: break;
+    }
+  std::string text = "Wskazano: " + what;
+  if (Hit.HasPoint) text += " (x=" + Coordinate(Hit.X) + ", y=" + Coordinate(Hit.Y) + ", z=" + Coordinate(Hit.Z) + ")";
+  return text;
+}
+
+void TForm1::Picked(const TPickHit& Hit) { ShowNotice(PickCaption(Hit)); }
 
 void TForm1::SetupSceneLights() {
   SetupDiffuseLight1();

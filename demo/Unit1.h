@@ -3,7 +3,15 @@
 // and rendering features.
 #pragma once
 
+#include <string>
+
 #include "Ostrel.h"
+
+// The names the scene gives what it draws, for picking.
+enum : unsigned { kSurfaceName = 1, kArch1Name = 2, kArch2Name = 3 };
+
+// The caption a Shift + click shows: what was hit and where, in Polish.
+std::string PickCaption(const TPickHit& Hit);
 
 class TForm1 : public TOstrel {
  public:
@@ -18,6 +26,8 @@ class TForm1 : public TOstrel {
 
   void DrawScene() override;
   void SetupSceneLights() override;
+  // Shift + click: what is under the pointer, in the caption for a while.
+  void Picked(const TPickHit& Hit) override;
 
   // The form's key-down event (key preview on): lights 0-7, A, B, M, N, T,
   // and the ambient intensity on = and -.

@@ -15,10 +15,14 @@
 #include "Dialogs.h"
 #include "OstrelCaptions.h"
 #include "OstrelOverlayState.h"
-#include "OstrelSnapshot.h"
 #include "OstrelVersion.h"
+#include "PicturesFolder.h"
+#include "PixelRead.h"
+#include "PngErrorText.h"
 #include "PngFile.h"
 #include "ShellApi.h"
+#include "SnapshotName.h"
+#include "SnapshotView.h"
 #include "SysUtils.h"
 
 namespace {
@@ -172,11 +176,18 @@ bool SetupPixelFormat(HDC DeviceContext) {
   return SetPixelFormat(DeviceContext, format, &pfd) == TRUE;
 }
 
-TFrustum ProjectionFrustum(const TOstrel& /*Form*/, int Width, int Height) {
+TFrustum ProjectionFrustum(const TOstrel& Form, int Width, int Height) {
   // An empty client area (a minimised window) has no aspect ratio; it keeps
   // that of a square so the matrix stays finite until the next real size.
   const float aspect = Width > 0 && Height > 0 ? static_cast<float>(static_cast<double>(Height) / Width) : 1.0f;
-  return {-0.1, 0.1, -0.1 * aspect, 0.1 * aspect, 0.3, 100};
+  double nearPlane = 0, farPlane = 0;
+  Form.ClipPlanes(nearPlane, farPlane);
+  // The default angle's edges are exactly +-0.1 at 0.3, and in proportion
+  // at any other near distance.
+  const double fov = Form.FieldOfView();
+  const double half =
+      fov == kOstrelDefaultFieldOfView ? 0.1 * (nearPlane / 0.3) : nearPlane * std::tan(fov * (M_PI / 360.0));
+  return {-half, half, -half * aspect, half * aspect, nearPlane, farPlane};
 }
 
 void SetupProjection(TOstrel& Form) {
@@ -227,14 +238,26 @@ void TOstrel::WndProc(TMessage& Message) {
       break;
     default: break;
   }
+  const bool picked = PickMessage(Message);
   if (!FObslugaMyszy) return;
   switch (Message.Msg) {
     case WM_MOUSEMOVE: MouseMove(Message.WParam, Message.LParam); break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: MouseButtonDown(Message.LParam); break;
-    case WM_LBUTTONUP: LeftButtonUp(); break;
+    case WM_LBUTTONUP:
+      // A Shift + click's release commits nothing: no camera value changes.
+      if (!picked) LeftButtonUp();
+      break;
     case WM_RBUTTONUP: RightButtonUp(); break;
-    case WM_MOUSEWHEEL: MouseWheel(Message.WParam); break;
+    case WM_LBUTTONDBLCLK:
+      if (PivotOnDoubleClick) PivotAtPointer(Message.LParam);
+      break;
+    case WM_MOUSEWHEEL:
+      if (ZoomToCursor)
+        WheelToCursor(Message.WParam, Message.LParam);
+      else
+        MouseWheel(Message.WParam);
+      break;
     default: break;
   }
 }
@@ -263,21 +286,41 @@ void TOstrel::ShowAboutBox() {
 // --- Views, snapshots, caption notices ----------------------------------------
 
 TOstrelView TOstrel::View() const {
-  return {Sum(FCameraR, 0), Sum(FCameraPhi, FDragPhi), Sum(FCameraTheta, FDragTheta), Sum(FCameraX, FDragX),
-          Sum(FCameraY, FDragY)};
+  return {Sum(FCameraR, 0),
+          Sum(FCameraPhi, FDragPhi),
+          Sum(FCameraTheta, FDragTheta),
+          Sum(FCameraX, FDragX),
+          Sum(FCameraY, FDragY),
+          FPivotX,
+          FPivotY,
+          FPivotZ,
+          FFieldOfView};
 }
 
-void TOstrel::ApplyView(const TOstrelView& Value) {
+bool TOstrel::ApplyView(const TOstrelView& Value, std::string* Reason) {
+  std::string why;
+  if (!Value.Usable(&why)) {
+    if (Reason) *Reason = why;
+    return false;
+  }
   FCameraR = Value.R;
   FCameraPhi = Value.Phi;
   FCameraTheta = Value.Theta;
   FCameraX = Value.X;
   FCameraY = Value.Y;
+  FPivotX = Value.PivotX;
+  FPivotY = Value.PivotY;
+  FPivotZ = Value.PivotZ;
   FDragPhi = FDragTheta = FDragX = FDragY = 0;
   FSpeedPhi = FSpeedTheta = 0;
   if (FRotationTimer) FRotationTimer->SetEnabled(false);
+  if (Value.FieldOfView != FFieldOfView && Value.FieldOfView > 0 && Value.FieldOfView < 180) {
+    FFieldOfView = Value.FieldOfView;
+    LoadProjection();
+  }
   if (ShowInfo) ShowCameraInCaption();
   RenderFrame();
+  return true;
 }
 
 namespace {
@@ -300,6 +343,10 @@ void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
   const LPARAM modifiers = flags & (KF_SHIFT | KF_CONTROL | KF_ALTDOWN);
   if (modifiers == 0 && key == VK_HOME) {
     ResetView();
+    return;
+  }
+  if (modifiers == KF_SHIFT && key == VK_HOME) {
+    FrameSceneKey();
     return;
   }
   if (modifiers == (KF_CONTROL | KF_SHIFT) && key == 'S') {
@@ -349,20 +396,25 @@ void TOstrel::SnapshotToPicturesFolder() {
 void TOstrel::PasteView() {
   TOstrelView view;
   std::string reason;
-  if (TOstrelView::FromText(Clipboard()->AsText(), view, reason))
+  if (TOstrelView::FromText(Clipboard()->AsText(), view, reason)) {
+    // An earlier notice (a paste refused a moment ago) is out of date.
+    ClearNotice();
     ApplyView(view);
-  else
+  } else {
     ShowNotice("Schowek nie zawiera widoku: " + reason);
+  }
 }
 
 void TOstrel::DropFile(const std::string& Path) {
   if (Path.empty()) return;  // a drop with no file in it
   TOstrelView view;
   std::string reason;
-  if (ReadSnapshotView(Path, view, reason))
+  if (ReadSnapshotView(Path, view, reason)) {
+    ClearNotice();
     ApplyView(view);
-  else
+  } else {
     ShowNotice(reason + ": " + Path);
+  }
 }
 
 void TOstrel::ShowNotice(const std::string& Text) {
@@ -375,7 +427,10 @@ void TOstrel::ShowNotice(const std::string& Text) {
   if (NoticesInView) ShowMessage(Text, static_cast<int>(kNoticeTime));
 }
 
-void TOstrel::NoticeTimerTick() {
+void TOstrel::NoticeTimerTick() { ClearNotice(); }
+
+void TOstrel::ClearNotice() {
+  if (!FNoticeTimer->Enabled()) return;
   FNoticeTimer->SetEnabled(false);
   if (Caption() == FNoticeText) SetCaption(FCaptionBeforeNotice);
 }
@@ -390,6 +445,7 @@ void TOstrel::RenderFrame() {
   const bool presentable = IsWindowPresentable(Handle()) && !FDrawingTile;
   if (!presentable && !FCapture && !FDrawingTile) return;
   const auto started = std::chrono::steady_clock::now();
+  if (FAutoClipPlanes) LoadProjection();
   glClearColor(ColorChannel(FKolorTla, 0), ColorChannel(FKolorTla, 1), ColorChannel(FKolorTla, 2), 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
@@ -403,9 +459,7 @@ void TOstrel::RenderFrame() {
     glColor3ub(255, 255, 255);
     DrawAxes(1.0f);
   }
-  glTranslatef(Sum(FCameraX, FDragX), Sum(FCameraY, FDragY), 0);
-  glRotatef(Sum(FCameraPhi, FDragPhi), 0, 1, 0);
-  glRotatef(Sum(FCameraTheta, FDragTheta), 1, 0, 0);
+  TurnToScene();
   if (FTeksturowanie) glEnable(GL_TEXTURE_2D);
   DrawScene();
   glDisable(GL_TEXTURE_2D);
@@ -424,6 +478,13 @@ void TOstrel::RenderFrame() {
   if (FCapture && !FDrawingTile) ReadDrawnFrame();
   if (presentable && FRecorder) RecordPresentedFrame();
   if (presentable) SwapBuffers(FDeviceContext);
+}
+
+void TOstrel::TurnToScene() {
+  glTranslatef(Sum(FCameraX, FDragX), Sum(FCameraY, FDragY), 0);
+  glRotatef(Sum(FCameraPhi, FDragPhi), 0, 1, 0);
+  glRotatef(Sum(FCameraTheta, FDragTheta), 1, 0, 0);
+  if (FPivotX != 0 || FPivotY != 0 || FPivotZ != 0) glTranslatef(-FPivotX, -FPivotY, -FPivotZ);
 }
 
 TOstrelImage TOstrel::CaptureFrame() {
@@ -447,18 +508,8 @@ void TOstrel::ReadDrawnFrame() {
     image = {};
     return;
   }
-  const auto rowBytes = static_cast<std::size_t>(image.Width) * 3;
-  std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<std::size_t>(image.Height));
-  GLint alignment = 4;
-  glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, image.Width, image.Height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-  glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-  // OpenGL counts rows from the bottom; a picture from the top.
-  image.Pixels.resize(bottomUp.size());
-  for (int y = 0; y < image.Height; ++y)
-    std::copy_n(bottomUp.data() + static_cast<std::size_t>(image.Height - 1 - y) * rowBytes, rowBytes,
-                image.Pixel(0, y));
+  image.Pixels.resize(static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height) * 3);
+  ReadRgbTopDown(0, 0, image.Width, image.Height, image.Pixels.data());
 }
 
 void TOstrel::DrawRoom(float halfSize, float depth) {
@@ -603,7 +654,7 @@ void TOstrel::RightButtonUp() {
   FDragY = 0;
 }
 
-void TOstrel::MouseWheel(WPARAM keys) {
+void TOstrel::MouseWheel(WPARAM keys, bool draw) {
   const int delta = GET_WHEEL_DELTA_WPARAM(keys);
   if (delta == 0) return;  // no direction to step in
   const int s = delta / std::abs(delta);
@@ -611,6 +662,7 @@ void TOstrel::MouseWheel(WPARAM keys) {
   // A distance that overflowed, or shrank to where a step back could no
   // longer grow it, stays at its last value.
   if (std::isfinite(r) && r >= FLT_MIN) FCameraR = r;
+  if (!draw) return;
   if (ShowInfo) ShowCameraInCaption();
   RenderFrame();
 }

@@ -16,14 +16,17 @@
 ///                         clipboard; V: the clipboard's view applied; R:
 ///                         recording starts or stops; with Ctrl+Shift, S: a
 ///                         snapshot BigSnapshotScale times the window's size;
-///                         and Home with no modifier: the start view
+///                         Home with no modifier: the start view; and
+///                         Shift+Home: the scene bounds framed (FitView)
 ///   WM_DROPFILES          while ViewKeys is on: the view stored in a
 ///                         dropped snapshot applied
 ///   WM_SYSCOMMAND         SC_MAXIMIZE / SC_RESTORE (low four bits cleared)
 ///                         record the window as maximised or not
 ///   pointer messages      the mouse camera, while ObslugaMyszy is on:
 ///                         left drag turns, right drag pans, wheel zooms;
-///                         positions are lParam's two signed 16-bit words
+///                         positions are lParam's two signed 16-bit words;
+///                         Shift + left click: Picked and OnPick (PickAt);
+///                         ZoomToCursor, PivotOnDoubleClick when set
 /// \endcode
 ///
 /// Everything runs on the user-interface thread. The frame and the GL state
@@ -33,6 +36,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,33 +51,81 @@
 
 struct TOstrelOverlayState;
 
-/// A view: what the camera shows, as the camera caption reads it.
+/// The horizontal field of view, in degrees, of the projection a viewer has
+/// unless set otherwise: that of the near plane's edges at +-0.1 and a
+/// distance of 0.3.
+inline constexpr double kOstrelDefaultFieldOfView = 36.86989764584402;
+
+/// A view: what the camera shows, as the camera caption reads it, and the
+/// pivot and field of view that shape the same picture.
 struct TOstrelView {
-  float R = 10;     ///< the camera's distance from the origin, in scene units
+  float R = 10;     ///< the camera's distance from the pivot, in scene units
   float Phi = 0;    ///< the turn about the vertical axis, in degrees (not wrapped)
   float Theta = 0;  ///< the turn about the horizontal axis, in degrees
   float X = 0;      ///< the pan to the right, in scene units
   float Y = 0;      ///< the pan upwards, in scene units
+  /// The point the scene turns about, in scene coordinates (TOstrel::SetPivot).
+  /// @{
+  float PivotX = 0, PivotY = 0, PivotZ = 0;
+  /// @}
+  double FieldOfView = kOstrelDefaultFieldOfView;  ///< the horizontal angle, in degrees
 
   /// The view as one line, the same in every locale, that reads back to the
-  /// same floats bit for bit: "ostrel-view/1 r=10 phi=350 theta=0 x=0 y=0",
-  /// each number the shortest decimal text of its float.
+  /// same values bit for bit: "ostrel-view/1 r=10 phi=350 theta=0 x=0 y=0",
+  /// each number the shortest decimal text of its value. A pivot other than
+  /// the origin adds " px=... py=... pz=...", a field of view other than the
+  /// default " fov=..."; without them the line is just the five fields.
   /// \return the line, without a line break
   std::string ToText() const;
   /// Reads a view's text: fields in any order, separated by any blanks;
-  /// unknown key=value fields are skipped. A text of another version, a
+  /// unknown key=value fields are skipped; px, py, pz and fov may be left
+  /// out (the origin, the default angle). A text of another version, a
   /// missing or repeated field, a value that is not a finite number or does
-  /// not fit a float is refused.
+  /// not fit a float (fov: a double, above 0 and below 180), and a distance
+  /// r that is not positive are refused.
   /// \param Text the line to read
   /// \param View set to the view read; untouched when refused
   /// \param Reason set to why the text was refused (Polish, as the caption
   ///        shows it)
   /// \return false when refused
   static bool FromText(std::string_view Text, TOstrelView& View, std::string& Reason);
+  /// Whether a viewer can show the view: the distance, angles, pan and pivot
+  /// finite and R positive.
+  /// FromText and TOstrel::ApplyView refuse any other.
+  /// \param Reason when given and the view cannot be shown, set to why
+  ///        (Polish, as the caption shows it)
+  /// \return false when it cannot be shown
+  bool Usable(std::string* Reason = nullptr) const;
 
-  /// Whether two views hold the same five values.
+  /// Whether two views hold the same values.
   /// \return true when equal field by field
   bool operator==(const TOstrelView&) const = default;
+};
+
+/// What is under a point of the client area (TOstrel::PickAt).
+struct TPickHit {
+  bool Hit = false;  ///< whether the scene drew anything there
+  /// The name stack (glPushName, glLoadName) of the nearest thing hit,
+  /// outermost first; empty for geometry drawn with no name. Values are
+  /// GLuint.
+  std::vector<unsigned int> Names;
+  float Depth = 1;        ///< its window depth, 0 (near plane) to 1 (far plane)
+  bool HasPoint = false;  ///< whether X, Y and Z hold the scene point
+  /// The scene point there, in the coordinates DrawScene draws in.
+  /// @{
+  double X = 0, Y = 0, Z = 0;
+  /// @}
+};
+
+/// A viewer's pick handler (TOstrel::OnPick).
+using TPickEvent = std::function<void(TObject* Sender, const TPickHit& Hit)>;
+
+/// A sphere around the scene, in scene coordinates (TOstrel::SetSceneBounds).
+struct TOstrelSphere {
+  double X = 0;       ///< the centre's x
+  double Y = 0;       ///< the centre's y
+  double Z = 0;       ///< the centre's z
+  double Radius = 0;  ///< the radius; 0: no bounds set
 };
 
 /// An abstract viewer form; see the file's description. A derived form
@@ -167,12 +219,14 @@ class TOstrel : public TForm {
   void SetSwobodneObrotyWygaszanie(float Value) { FSwobodneObrotyWygaszanie = Value; }
 
   /// Draws one frame, when this form has a rendering context and its window
-  /// can be seen (or CaptureFrame asks): clears to KolorTla, loads the
+  /// can be seen (or CaptureFrame asks): with AutoClipPlanes loads the
+  /// projection again (ProjectionFrustum), clears to KolorTla, loads the
   /// model-view identity, draws the room (NieruchomyPokoj), applies
   /// gluLookAt(0, 0, R, 0, 0, 0, 0, 1, 0), draws the fixed axes (ShowAxes,
   /// white), applies the pan and the turns (glTranslatef(X, Y, 0),
   /// glRotatef(Phi, 0, 1, 0), glRotatef(Theta, 1, 0, 0), each the committed
-  /// value plus the drag), enables GL_TEXTURE_2D (Teksturowanie), calls
+  /// value plus the drag), translates by minus the pivot unless it is the
+  /// origin (SetPivot), enables GL_TEXTURE_2D (Teksturowanie), calls
   /// DrawScene, disables GL_TEXTURE_2D, draws the turned axes (ShowAxes,
   /// blue), flushes and presents. Nothing else of the GL state is set or
   /// restored here: what DrawScene changes stays (see SetupLighting).
@@ -240,9 +294,12 @@ class TOstrel : public TForm {
   TOstrelView View() const;
   /// Shows a view: the committed values take it, drags become 0, a free
   /// rotation stops and one frame is drawn; with ShowInfo the caption shows
-  /// the camera.
+  /// the camera. A view that cannot be shown (TOstrelView::Usable: a value
+  /// not finite, a distance not positive) is refused and changes nothing.
   /// \param Value the view; its values are taken as they are
-  void ApplyView(const TOstrelView& Value);
+  /// \param Reason when given and the view is refused, set to why (Polish)
+  /// \return false when the view was refused
+  bool ApplyView(const TOstrelView& Value, std::string* Reason = nullptr);
   /// The view Home returns to: the one the form had when its construction
   /// ended, unless set since.
   /// \return the start view
@@ -284,7 +341,9 @@ class TOstrel : public TForm {
   /// at the drawable's size: 8-bit RGB, the top row first. They are read
   /// before the frame is presented, so a window over this one changes
   /// nothing; a hidden window's frame is drawn and read without being
-  /// presented.
+  /// presented. Whatever pixel state DrawScene leaves (pack parameters,
+  /// read buffer, pixel transfer, a bound pixel pack buffer), the read sets
+  /// its own and gives the scene's back.
   /// \return the frame; empty without a rendering context, for a minimised
   ///         window (it has no client area), or when an overriding
   ///         RenderFrame does not draw through TOstrel's
@@ -305,6 +364,132 @@ class TOstrel : public TForm {
   ///         supersampling out of range, without a rendering context, or
   ///         when an overriding RenderFrame does not draw through TOstrel's
   TOstrelImage CaptureFrame(int Width, int Height, int Supersample = 1);
+
+  // Picking (OstrelPick.cpp).
+
+  /// What the scene draws under a point: the scene is drawn once in
+  /// selection mode (DrawSceneForPick, with the frame's projection and
+  /// camera, without the room and the axes) over that pixel's centre;
+  /// when nothing is there, a second time over a few pixels around it, so
+  /// that thin lines can be hit. The point comes from the nearest hit's
+  /// depth in the selection buffer (full precision, unlike the 16-bit depth
+  /// buffer) at the pixel's centre. Presents nothing, draws no pixel, and
+  /// leaves the GL state as it found it. A selection buffer too small for
+  /// the hits grows and the scene is drawn again.
+  /// \param X the column, in client pixels (as pointer messages carry it)
+  /// \param Y the row, in client pixels, downwards
+  /// \return the nearest hit; no hit without a rendering context, outside
+  ///         the client area or over the background
+  TPickHit PickAt(int X, int Y);
+  /// The scene point drawn at a pixel's centre (PickAt's exact pass alone).
+  /// \param X the column, in client pixels
+  /// \param Y the row, in client pixels, downwards
+  /// \param SX set to the point's x in scene coordinates; untouched on false
+  /// \param SY likewise y
+  /// \param SZ likewise z
+  /// \return false over the background, or without a rendering context
+  bool PointAt(int X, int Y, double& SX, double& SY, double& SZ);
+  /// The scene as picking draws it: calls DrawScene. A viewer overrides it
+  /// to draw less (no decoration) or to name more. Runs in selection mode,
+  /// with the name stack empty, the matrix mode GL_MODELVIEW and the
+  /// camera's matrix loaded.
+  virtual void DrawSceneForPick() { DrawScene(); }
+  /// Shift + left click (pressed and let go with Shift held, the pointer
+  /// not moved between): the pick at that point, after which OnPick runs.
+  /// Does nothing here.
+  /// \param Hit what PickAt found there
+  virtual void Picked(const TPickHit& Hit) { (void)Hit; }
+  /// Runs after Picked on a Shift + left click, when set.
+  TPickEvent OnPick;
+
+  // Framing (OstrelFraming.cpp).
+
+  /// Sets the scene's bounding sphere, which FitView, Shift+Home,
+  /// PivotOnDoubleClick and AutoClipPlanes use.
+  /// \param CX the centre's x, in scene coordinates
+  /// \param CY likewise y
+  /// \param CZ likewise z
+  /// \param Radius the radius; 0, negative or not finite clears the bounds
+  void SetSceneBounds(double CX, double CY, double CZ, double Radius);
+  /// The scene's bounding sphere.
+  /// \return the sphere; Radius 0 when none is set
+  const TOstrelSphere& SceneBounds() const { return FSceneBounds; }
+  /// Frames the scene bounds at the current angles: sets the distance and
+  /// the pan (as ApplyView does: a spin stops) so that the sphere sits in
+  /// the middle and spans 90 % of the narrower of the two fields of view.
+  /// \return false, changing nothing, when no bounds are set
+  bool FitView();
+  /// Sets the point the scene turns about (default the origin): the frame
+  /// translates by minus the pivot after the turns. The picture moves
+  /// unless the pan and distance follow (PivotOnDoubleClick does that).
+  /// \param X the point's x, in scene coordinates (kept as a float)
+  /// \param Y likewise y
+  /// \param Z likewise z
+  void SetPivot(double X, double Y, double Z);
+  /// Moves the pivot to a point, changing the pan and distance so that the
+  /// picture stays as it is.
+  /// \param X the point's x, in scene coordinates
+  /// \param Y likewise y
+  /// \param Z likewise z
+  /// \return false, changing nothing, when the point is not in front of
+  ///         the camera
+  bool MovePivotKeepingPicture(double X, double Y, double Z);
+  /// A wheel step moves the camera by the usual factor and, when the
+  /// pointer is over the scene, pans so that the scene point under it stays
+  /// on its pixel. Off by default.
+  bool ZoomToCursor = false;
+  /// A left double click on the scene makes the point under the pointer the
+  /// pivot (MovePivotKeepingPicture); on the background it frames the scene
+  /// bounds (FitView). Off by default.
+  bool PivotOnDoubleClick = false;
+
+  // The projection (OstrelFraming.cpp).
+
+  /// The horizontal field of view.
+  /// \return the angle, in degrees; kOstrelDefaultFieldOfView by default
+  double FieldOfView() const { return FFieldOfView; }
+  /// Sets the horizontal field of view, projects again and draws a frame.
+  /// \param Value the angle in degrees, above 0 and below 180; others are
+  ///        ignored
+  void SetFieldOfView(double Value);
+  /// The near clip plane's distance from the eye.
+  /// \return the distance; 0.3 by default
+  double NearPlane() const { return FNearPlane; }
+  /// Sets the near clip plane, projects again and draws a frame.
+  /// \param Value the distance, above 0 and below FarPlane; others are
+  ///        ignored
+  void SetNearPlane(double Value);
+  /// The far clip plane's distance from the eye.
+  /// \return the distance; 100 by default
+  double FarPlane() const { return FFarPlane; }
+  /// Sets the far clip plane, projects again and draws a frame.
+  /// \param Value the distance, above NearPlane and finite; others are
+  ///        ignored
+  void SetFarPlane(double Value);
+  /// Whether the clip planes follow the scene bounds and the camera every
+  /// frame, so that no distance clips the scene; without bounds it changes
+  /// nothing.
+  /// \return whether it is on; off by default
+  bool AutoClipPlanes() const { return FAutoClipPlanes; }
+  /// Turns the planes' following on or off, projects again and draws a
+  /// frame.
+  /// \param Value true for on
+  void SetAutoClipPlanes(bool Value);
+  /// The clip planes the projection uses now: NearPlane and FarPlane, or
+  /// with AutoClipPlanes and scene bounds those around the bounds' sphere
+  /// as the camera sees it.
+  /// \param Near set to the near plane's distance
+  /// \param Far set to the far plane's distance
+  void ClipPlanes(double& Near, double& Far) const;
+  /// The pivot's x.
+  /// \return in scene coordinates
+  float PivotX() const { return FPivotX; }
+  /// The pivot's y.
+  /// \return in scene coordinates
+  float PivotY() const { return FPivotY; }
+  /// The pivot's z.
+  /// \return in scene coordinates
+  float PivotZ() const { return FPivotZ; }
 
   bool ShowInfo = false;  ///< status texts in the window caption
   bool ShowAxes = false;  ///< coordinate axes in every frame
@@ -405,16 +590,20 @@ class TOstrel : public TForm {
   bool FTeksturowanie = false;           ///< Teksturowanie
   TOstrelView FStartView;                ///< StartView
 
+  /// Text in the caption for about three seconds; then the caption it
+  /// replaced comes back, unless something else has set one since.
+  /// \param Text the notice (UTF-8)
+  void ShowNotice(const std::string& Text);
+
  private:
   // The view keys and drops, and the caption notices they give.
   void ViewKey(WPARAM key, LPARAM flags);
   void SnapshotToPicturesFolder();
   void PasteView();
   void DropFile(const std::string& Path);
-  // Text in the caption for about three seconds; then the caption it
-  // replaced comes back, unless something else has set one since.
-  void ShowNotice(const std::string& Text);
   void NoticeTimerTick();
+  // Takes a notice out of the caption at once.
+  void ClearNotice();
 
   TTimer* FNoticeTimer = nullptr;
   std::string FNoticeText;
@@ -424,7 +613,9 @@ class TOstrel : public TForm {
   void MouseMove(WPARAM keys, LPARAM position);
   void LeftButtonUp();
   void RightButtonUp();
-  void MouseWheel(WPARAM keys);
+  // The wheel's step; draw false leaves the caption and the frame to the
+  // caller.
+  void MouseWheel(WPARAM keys, bool draw = true);
   // Reads the frame just drawn into FCapture.
   void ReadDrawnFrame();
 
@@ -449,6 +640,38 @@ class TOstrel : public TForm {
   // caption comes back and a notice or a box says how it ended.
   void StopRecording(bool Tell);
 
+  // Picking, framing and the projection's settings (OstrelPick.cpp,
+  // OstrelFraming.cpp).
+  struct TSelection;
+  // The scene drawn in selection mode over a square of Size pixels centred
+  // on window point (WX, WY); the nearest hit into Out.
+  bool SelectNearest(double WX, double WY, double Size, TSelection& Out);
+  // The pan, the turns and the pivot, after the camera's gluLookAt.
+  void TurnToScene();
+  // Shift + left click; true when this message made a pick.
+  bool PickMessage(const TMessage& Message);
+  // PivotOnDoubleClick's double click at a place.
+  void PivotAtPointer(LPARAM position);
+  // A wheel step (MouseWheel) keeping the point under the pointer in place.
+  void WheelToCursor(WPARAM keys, LPARAM position);
+  // Shift+Home: FitView, or a notice that there are no bounds.
+  void FrameSceneKey();
+  // The projection matrix of ProjectionFrustum, the matrix mode left at
+  // GL_MODELVIEW.
+  void LoadProjection();
+  // A scene point in eye coordinates, through the camera of View().
+  void SceneToEye(const TOstrelView& View, const double (&Point)[3], double (&Eye)[3]) const;
+
+  std::vector<unsigned int> FSelectBuffer;  // grows when a pick overflows it
+  TOstrelSphere FSceneBounds;
+  float FPivotX = 0, FPivotY = 0, FPivotZ = 0;
+  double FFieldOfView = kOstrelDefaultFieldOfView;
+  double FNearPlane = 0.3, FFarPlane = 100;
+  bool FAutoClipPlanes = false;
+  // A Shift + left press waiting for its release, and where it was.
+  bool FPickPending = false;
+  std::int32_t FPickX = 0, FPickY = 0;
+
   // The overlay pass (OstrelOverlay.cpp): DrawOverlay's texts and the
   // framework's; nothing at all when there is no text to draw.
   void DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart);
@@ -468,9 +691,11 @@ struct TFrustum {
   double Near = 0;    ///< the near clip plane's distance from the eye
   double Far = 0;     ///< the far clip plane's distance from the eye
 };
-/// The frustum SetupProjection sets for a client area: left and right
-/// -0.1 and 0.1, bottom and top -0.1 h/w and 0.1 h/w (a square's for an empty
-/// client area), near 0.3, far 100.
+/// The frustum SetupProjection sets for a client area: the near plane at
+/// ClipPlanes' near distance n, left and right -w and w with w = n tan(half
+/// FieldOfView), bottom and top -w h/w and w h/w (a square's for an empty
+/// client area), the far plane at ClipPlanes' far distance. With the
+/// defaults: left and right -0.1 and 0.1, near 0.3, far 100, exactly.
 /// \param Form the viewer
 /// \param Width the client area's width, in pixels
 /// \param Height its height

@@ -10,8 +10,9 @@
 
 #include "ExtCtrls.h"
 #include "OstrelRecording.h"
-#include "OstrelSnapshot.h"
 #include "OstrelTiles.h"
+#include "PngErrorText.h"
+#include "SnapshotView.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ constexpr const char* kControls =
     "Window keys: Enter maximise or restore, F1 about box, Esc close.\n"
     "View keys: Ctrl+S snapshot to the pictures folder, Ctrl+Shift+S one of 4x\n"
     "  the window's size, Ctrl+R start or stop recording the frames, Ctrl+C copy\n"
-    "  the view, Ctrl+V paste a view, Home back to the start view; a snapshot\n"
-    "  dropped on the window restores its view.\n";
+    "  the view, Ctrl+V paste a view, Home back to the start view, Shift+Home\n"
+    "  frame the scene; a snapshot dropped on the window restores its view.\n";
 
 constexpr const char* kOptions =
     "Options:\n"

@@ -9,8 +9,10 @@
 
 #include "Dialogs.h"
 #include "Ostrel.h"
-#include "OstrelSnapshot.h"
 #include "OstrelTiles.h"
+#include "PicturesFolder.h"
+#include "PngErrorText.h"
+#include "SnapshotName.h"
 
 namespace {
 

@@ -12,8 +12,10 @@
 
 #include "Dialogs.h"
 #include "ExtCtrls.h"
-#include "OstrelSnapshot.h"
+#include "PicturesFolder.h"
+#include "PngErrorText.h"
 #include "PngFile.h"
+#include "SnapshotName.h"
 
 // --- Names ------------------------------------------------------------------------
 

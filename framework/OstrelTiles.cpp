@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "OstrelSnapshot.h"
+#include "SnapshotView.h"
 
 // What the tile drawing reaches inside the viewer: one frame drawn for a
 // tile, never presented.
@@ -180,64 +180,112 @@ std::string PictureSizeError(int Width, int Height, int Supersample) {
   return "";
 }
 
-bool DrawPicture(TOstrel& Form, int Width, int Height, int Supersample, const TBandSink& Sink,
-                 const TTileProgress& Progress, const TTileOptions& Options, std::string& Reason) {
-  Reason = PictureSizeError(Width, Height, Supersample);
-  if (!Reason.empty()) return false;
-  if (!Form.HasRenderingContext()) {
-    Reason = "okno nie ma obrazu do zapisania";
-    return false;
-  }
-  const int k = Supersample;
-  const int margin = std::max(0, Options.Margin);
-  const TSavedState saved;
+namespace {
 
+// A picture drawn band by band, on demand: each band is one row of tiles,
+// the picture's rows from the top. The GL state is saved while it lives
+// and put back when it goes.
+class TTiledPicture {
+ public:
+  TTiledPicture(TOstrel& Form, int Width, int Height, int Supersample, const TTileOptions& Options);
+  TTiledPicture(const TTiledPicture&) = delete;
+  TTiledPicture& operator=(const TTiledPicture&) = delete;
+
+  // Why it cannot be drawn (Polish), or empty.
+  const std::string& Error() const { return FError; }
+  int Bands() const { return FRows; }
+  int BandTop(int band) const { return band * FTileH; }
+  int BandHeight(int band) const { return std::min(FTileH, FHeight - band * FTileH); }
+  int Tiles() const { return FRows * FColumns; }
+  // Draws band Band into Band(); false, with Error, when a tile drew nothing.
+  bool Draw(int Band, const TTileProgress& Progress);
+  // The band drawn last: BandHeight rows of Width x 3 bytes.
+  const std::uint8_t* Band() const { return FBand.get(); }
+
+ private:
+  void DrawTile(int row, int column);
+
+  TOstrel& FForm;
+  const int FWidth, FHeight, FK, FMargin;
+  const TSavedState FSaved;
+  TFramebufferApi FApi;
+  std::unique_ptr<TOffscreenTarget> FOffscreen;
+  std::string FError;
+  int FInsideX = 0, FInsideY = 0, FTileW = 0, FTileH = 0, FColumns = 0, FRows = 0;
+  int FSectionColumns = 0, FSectionRows = 0;
+  TFrustum FFrustum;
+  std::unique_ptr<std::uint8_t[]> FBand, FTile;
+  std::vector<unsigned> FSums;
+  GLfloat FLineWidth = 1, FPointSize = 1;
+};
+
+TTiledPicture::TTiledPicture(TOstrel& Form, int Width, int Height, int Supersample, const TTileOptions& Options)
+    : FForm(Form), FWidth(Width), FHeight(Height), FK(Supersample), FMargin(std::max(0, Options.Margin)) {
+  const int k = FK;
   GLint maxViewport[2] = {0, 0};
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
   if (Options.MaxViewport > 0)
     for (GLint& side : maxViewport) side = std::min(side, static_cast<GLint>(Options.MaxViewport));
   const int drawnW = Width * k, drawnH = Height * k;
-  TFramebufferApi api;
-  std::unique_ptr<TOffscreenTarget> offscreen;
-  int insideX = 0, insideY = 0;
   const int tileLimit = std::max(Options.TileSize, k);
-  if (Options.UseFramebuffer && api.Load()) {
+  if (Options.UseFramebuffer && FApi.Load()) {
     GLint maxRenderbuffer = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
     const int limit = std::min({static_cast<int>(maxRenderbuffer), tileLimit, std::max(drawnW, drawnH)});
     const int inside = limit / k * k;
     if (inside > 0) {
-      offscreen = std::make_unique<TOffscreenTarget>(api, inside);
-      if (offscreen->Complete())
-        insideX = insideY = inside;
+      FOffscreen = std::make_unique<TOffscreenTarget>(FApi, inside);
+      if (FOffscreen->Complete())
+        FInsideX = FInsideY = inside;
       else
-        offscreen.reset();
+        FOffscreen.reset();
     }
   }
-  if (!offscreen) {
-    insideX = std::min({tileLimit, Form.ClientWidth(), drawnW}) / k * k;
-    insideY = std::min({tileLimit, Form.ClientHeight(), drawnH}) / k * k;
-    if (insideX <= 0 || insideY <= 0) {
-      Reason = "okno jest za małe, by rysować w nim kafelki, a sterownik nie ma buforów poza ekranem";
-      return false;
+  if (!FOffscreen) {
+    FInsideX = std::min({tileLimit, Form.ClientWidth(), drawnW}) / k * k;
+    FInsideY = std::min({tileLimit, Form.ClientHeight(), drawnH}) / k * k;
+    if (FInsideX <= 0 || FInsideY <= 0) {
+      FError = "okno jest za małe, by rysować w nim kafelki, a sterownik nie ma buforów poza ekranem";
+      return;
     }
     glDrawBuffer(GL_BACK);
     glReadBuffer(GL_BACK);
   }
-
   // The tiles, in picture pixels; a tile's inside is k times that in drawn
   // pixels. Each tile is drawn through the viewport of its section, moved
   // by the tile's place in it, so nothing is cut at a tile's border. A
   // picture wider or taller than the largest viewport is cut into sections,
   // each through its part of the frustum with a margin at its inner borders.
-  const int tileW = insideX / k, tileH = insideY / k;
-  const int columns = (Width + tileW - 1) / tileW, rows = (Height + tileH - 1) / tileH;
-  const auto sectionTiles = [margin](int drawn, int inside, int limit) {
-    return drawn <= limit ? drawn / inside + 1 : std::max(1, (limit - 2 * margin) / inside);
+  FTileW = FInsideX / k;
+  FTileH = FInsideY / k;
+  FColumns = (Width + FTileW - 1) / FTileW;
+  FRows = (Height + FTileH - 1) / FTileH;
+  const auto sectionTiles = [this](int drawn, int inside, int limit) {
+    return drawn <= limit ? drawn / inside + 1 : std::max(1, (limit - 2 * FMargin) / inside);
   };
-  const int sectionColumns = sectionTiles(drawnW, insideX, maxViewport[0]);
-  const int sectionRows = sectionTiles(drawnH, insideY, maxViewport[1]);
-  const TFrustum f = ProjectionFrustum(Form, Width, Height);
+  FSectionColumns = sectionTiles(drawnW, FInsideX, maxViewport[0]);
+  FSectionRows = sectionTiles(drawnH, FInsideY, maxViewport[1]);
+  FFrustum = ProjectionFrustum(Form, Width, Height);
+  FBand = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(Width) * FTileH * 3);
+  FTile = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(FInsideX) * FInsideY * 3);
+  glGetFloatv(GL_LINE_WIDTH, &FLineWidth);
+  glGetFloatv(GL_POINT_SIZE, &FPointSize);
+}
+
+bool TTiledPicture::Draw(int Band, const TTileProgress& Progress) {
+  if (!FError.empty()) return false;
+  for (int column = 0; column < FColumns; ++column) {
+    DrawTile(Band, column);
+    if (!FError.empty()) return false;
+    if (Progress) Progress(Band * FColumns + column + 1, Tiles());
+  }
+  return true;
+}
+
+void TTiledPicture::DrawTile(int row, int column) {
+  const int k = FK, margin = FMargin;
+  const int drawnW = FWidth * k, drawnH = FHeight * k;
+  const TFrustum& f = FFrustum;
   // A plane of the frustum at a drawn pixel's edge; the picture's own
   // edges exactly.
   const auto plane = [](double low, double high, int at, int size) {
@@ -245,72 +293,80 @@ bool DrawPicture(TOstrel& Form, int Width, int Height, int Supersample, const TB
     if (at == size) return high;
     return low + (high - low) * at / size;
   };
-  const auto band = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(Width) * tileH * 3);
-  const auto tile = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(insideX) * insideY * 3);
-  std::vector<unsigned> sums;
-  GLfloat lineWidth = 1, pointSize = 1;
-  glGetFloatv(GL_LINE_WIDTH, &lineWidth);
-  glGetFloatv(GL_POINT_SIZE, &pointSize);
-
-  for (int row = 0; row < rows; ++row) {
-    const int top = row * tileH;
-    const int bandH = std::min(tileH, Height - top);
-    // Drawn rows count from the bottom, as OpenGL counts them.
-    const int h = bandH * k, tileBottom = drawnH - (top + bandH) * k;
-    const int sectionTop = row / sectionRows * sectionRows * tileH * k;
-    const int sectionBottom = std::max(0, drawnH - sectionTop - sectionRows * tileH * k);
-    const int y0 = sectionBottom > 0 ? sectionBottom - margin : 0;
-    const int y1 = sectionTop > 0 ? drawnH - sectionTop + margin : drawnH;
-    for (int column = 0; column < columns; ++column) {
-      const int left = column * tileW;
-      const int w = std::min(tileW, Width - left) * k, tileLeft = left * k;
-      const int sectionLeft = column / sectionColumns * sectionColumns * tileW * k;
-      const int sectionRight = std::min(drawnW, sectionLeft + sectionColumns * tileW * k);
-      const int x0 = sectionLeft > 0 ? sectionLeft - margin : 0;
-      const int x1 = sectionRight < drawnW ? sectionRight + margin : drawnW;
-      glPushAttrib(GL_ALL_ATTRIB_BITS);
-      glViewport(x0 - tileLeft, y0 - tileBottom, x1 - x0, y1 - y0);
-      glMatrixMode(GL_PROJECTION);
-      glLoadIdentity();
-      glFrustum(plane(f.Left, f.Right, x0, drawnW), plane(f.Left, f.Right, x1, drawnW),
-                plane(f.Bottom, f.Top, y0, drawnH), plane(f.Bottom, f.Top, y1, drawnH), f.Near, f.Far);
-      glMatrixMode(GL_MODELVIEW);
-      // Lines and points as wide as the window's frame shows them.
-      glLineWidth(lineWidth * static_cast<float>(k));
-      glPointSize(pointSize * static_cast<float>(k));
-      const bool drawn = TOstrelTileAccess::DrawTile(Form);
-      glPopAttrib();
-      if (!drawn) {
-        Reason = "okno nie ma obrazu do zapisania";
-        return false;
-      }
-      glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, tile.get());
-      // The tile's rows count from the bottom; the band's from the top. Each
-      // picture pixel is the rounded mean of its k x k drawn ones.
-      const int outW = w / k;
-      for (int y = 0; y < bandH; ++y) {
-        std::uint8_t* out = band.get() + (static_cast<std::size_t>(y) * Width + left) * 3;
-        if (k == 1) {
-          std::memcpy(out, tile.get() + static_cast<std::size_t>(h - 1 - y) * w * 3, static_cast<std::size_t>(w) * 3);
-          continue;
-        }
-        sums.assign(static_cast<std::size_t>(outW) * 3, 0);
-        for (int j = 0; j < k; ++j) {
-          const std::uint8_t* in = tile.get() + static_cast<std::size_t>(h - 1 - (y * k + j)) * w * 3;
-          for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c) sums[static_cast<std::size_t>(x / k) * 3 + c] += in[x * 3 + c];
-        }
-        const auto count = static_cast<unsigned>(k * k);
-        for (std::size_t i = 0; i < sums.size(); ++i) out[i] = static_cast<std::uint8_t>((sums[i] + count / 2) / count);
-      }
-      if (Progress) Progress(row * columns + column + 1, rows * columns);
+  const int top = row * FTileH;
+  const int bandH = std::min(FTileH, FHeight - top);
+  // Drawn rows count from the bottom, as OpenGL counts them.
+  const int h = bandH * k, tileBottom = drawnH - (top + bandH) * k;
+  const int sectionTop = row / FSectionRows * FSectionRows * FTileH * k;
+  const int sectionBottom = std::max(0, drawnH - sectionTop - FSectionRows * FTileH * k);
+  const int y0 = sectionBottom > 0 ? sectionBottom - margin : 0;
+  const int y1 = sectionTop > 0 ? drawnH - sectionTop + margin : drawnH;
+  const int left = column * FTileW;
+  const int w = std::min(FTileW, FWidth - left) * k, tileLeft = left * k;
+  const int sectionLeft = column / FSectionColumns * FSectionColumns * FTileW * k;
+  const int sectionRight = std::min(drawnW, sectionLeft + FSectionColumns * FTileW * k);
+  const int x0 = sectionLeft > 0 ? sectionLeft - margin : 0;
+  const int x1 = sectionRight < drawnW ? sectionRight + margin : drawnW;
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glViewport(x0 - tileLeft, y0 - tileBottom, x1 - x0, y1 - y0);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glFrustum(plane(f.Left, f.Right, x0, drawnW), plane(f.Left, f.Right, x1, drawnW), plane(f.Bottom, f.Top, y0, drawnH),
+            plane(f.Bottom, f.Top, y1, drawnH), f.Near, f.Far);
+  glMatrixMode(GL_MODELVIEW);
+  // Lines and points as wide as the window's frame shows them.
+  glLineWidth(FLineWidth * static_cast<float>(k));
+  glPointSize(FPointSize * static_cast<float>(k));
+  const bool drawn = TOstrelTileAccess::DrawTile(FForm);
+  glPopAttrib();
+  if (!drawn) {
+    FError = "okno nie ma obrazu do zapisania";
+    return;
+  }
+  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, FTile.get());
+  // The tile's rows count from the bottom; the band's from the top. Each
+  // picture pixel is the rounded mean of its k x k drawn ones.
+  const int outW = w / k;
+  for (int y = 0; y < bandH; ++y) {
+    std::uint8_t* out = FBand.get() + (static_cast<std::size_t>(y) * FWidth + left) * 3;
+    if (k == 1) {
+      std::memcpy(out, FTile.get() + static_cast<std::size_t>(h - 1 - y) * w * 3, static_cast<std::size_t>(w) * 3);
+      continue;
     }
-    if (!Sink(band.get(), top, bandH)) {
+    FSums.assign(static_cast<std::size_t>(outW) * 3, 0);
+    for (int j = 0; j < k; ++j) {
+      const std::uint8_t* in = FTile.get() + static_cast<std::size_t>(h - 1 - (y * k + j)) * w * 3;
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) FSums[static_cast<std::size_t>(x / k) * 3 + c] += in[x * 3 + c];
+    }
+    const auto count = static_cast<unsigned>(k * k);
+    for (std::size_t i = 0; i < FSums.size(); ++i) out[i] = static_cast<std::uint8_t>((FSums[i] + count / 2) / count);
+  }
+}
+
+// Why a picture cannot be drawn at all, before anything is set up.
+std::string PictureError(TOstrel& Form, int Width, int Height, int Supersample) {
+  std::string error = PictureSizeError(Width, Height, Supersample);
+  if (error.empty() && !Form.HasRenderingContext()) error = "okno nie ma obrazu do zapisania";
+  return error;
+}
+
+}  // namespace
+
+bool DrawPicture(TOstrel& Form, int Width, int Height, int Supersample, const TBandSink& Sink,
+                 const TTileProgress& Progress, const TTileOptions& Options, std::string& Reason) {
+  Reason = PictureError(Form, Width, Height, Supersample);
+  if (!Reason.empty()) return false;
+  TTiledPicture picture(Form, Width, Height, Supersample, Options);
+  for (int band = 0; band < picture.Bands(); ++band) {
+    if (!picture.Draw(band, Progress)) break;
+    if (!Sink(picture.Band(), picture.BandTop(band), picture.BandHeight(band))) {
       Reason = kStopped;
       return false;
     }
   }
-  return true;
+  Reason = picture.Error();
+  return Reason.empty();
 }
 
 TOstrelImage CapturePicture(TOstrel& Form, int Width, int Height, int Supersample, const TTileOptions& Options,
@@ -338,17 +394,25 @@ std::vector<TPngText> SnapshotTexts(const TOstrelView& View) {
 
 TPngWriteResult WritePicture(TOstrel& Form, const std::string& Path, int Width, int Height, int Supersample,
                              bool Replace, const TTileProgress& Progress, const TTileOptions& Options) {
-  std::string why = PictureSizeError(Width, Height, Supersample);
-  if (!why.empty()) return {TPngError::CannotWrite, why};
-  if (!Form.HasRenderingContext()) return {TPngError::CannotWrite, "okno nie ma obrazu do zapisania"};
-  TPngStripWriter writer;
-  if (TPngWriteResult begun = writer.Begin(Path, Width, Height, 3, SnapshotTexts(Form.View()), Replace); !begun.Ok())
-    return begun;
-  const auto sink = [&writer](const std::uint8_t* rows, int, int count) { return writer.Rows(rows, count); };
-  if (DrawPicture(Form, Width, Height, Supersample, sink, Progress, Options, why)) return writer.Finish();
-  // Unfinished, the temporary file goes. A write that failed says why
-  // itself; a drawing that failed, through the reason it gave.
-  TPngWriteResult finished = writer.Finish();
-  if (why == kStopped && !finished.Ok()) return finished;
-  return {TPngError::CannotWrite, why};
+  if (const std::string error = PictureError(Form, Width, Height, Supersample); !error.empty())
+    return {TPngError::CannotWrite, error};
+  const std::vector<TPngText> texts = SnapshotTexts(Form.View());
+  TTiledPicture picture(Form, Width, Height, Supersample, Options);
+  if (!picture.Error().empty()) return {TPngError::CannotWrite, picture.Error()};
+  // The writer asks for the rows from the top: each new band is drawn when
+  // its first row is asked for.
+  int band = -1;
+  TPngRows rows;
+  rows.Width = Width;
+  rows.Height = Height;
+  rows.Row = [&](int y) -> const std::uint8_t* {
+    if (band < 0 || y >= picture.BandTop(band) + picture.BandHeight(band)) {
+      ++band;
+      if (!picture.Draw(band, Progress)) return nullptr;
+    }
+    return picture.Band() + static_cast<std::size_t>(y - picture.BandTop(band)) * static_cast<std::size_t>(Width) * 3;
+  };
+  TPngWriteResult result = WritePngRows(Path, rows, texts, Replace);
+  if (!result.Ok() && !picture.Error().empty()) result.Detail = picture.Error();
+  return result;
 }

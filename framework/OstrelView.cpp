@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "Ostrel.h"
 
@@ -34,11 +35,15 @@ std::string_view NextWord(std::string_view text, std::size_t& pos) {
   return text.substr(start, pos - start);
 }
 
-void AppendNumber(std::string& out, float value) {
+template <class T>
+void AppendNumber(std::string& out, T value) {
   std::array<char, 32> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
   out.append(buffer.data(), result.ptr);
 }
+
+// The fields a view may leave out: the pivot and the field of view.
+bool DefaultPivot(const TOstrelView& view) { return view.PivotX == 0 && view.PivotY == 0 && view.PivotZ == 0; }
 
 }  // namespace
 
@@ -50,6 +55,17 @@ std::string TOstrelView::ToText() const {
   for (const auto& [key, value] : fields) {
     text += key;
     AppendNumber(text, value);
+  }
+  if (!DefaultPivot(*this)) {
+    const std::pair<const char*, float> pivot[] = {{" px=", PivotX}, {" py=", PivotY}, {" pz=", PivotZ}};
+    for (const auto& [key, value] : pivot) {
+      text += key;
+      AppendNumber(text, value);
+    }
+  }
+  if (FieldOfView != kOstrelDefaultFieldOfView) {
+    text += " fov=";
+    AppendNumber(text, FieldOfView);
   }
   return text;
 }
@@ -72,13 +88,18 @@ bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string
   struct TField {
     std::string_view Key;
     float TOstrelView::*Member;
+    bool Optional = false;
     bool Seen = false;
   };
-  std::array<TField, 5> fields{{{"r", &TOstrelView::R},
+  std::array<TField, 9> fields{{{"r", &TOstrelView::R},
                                 {"phi", &TOstrelView::Phi},
                                 {"theta", &TOstrelView::Theta},
                                 {"x", &TOstrelView::X},
-                                {"y", &TOstrelView::Y}}};
+                                {"y", &TOstrelView::Y},
+                                {"px", &TOstrelView::PivotX, true},
+                                {"py", &TOstrelView::PivotY, true},
+                                {"pz", &TOstrelView::PivotZ, true},
+                                {"fov", nullptr, true}}};
   TOstrelView read;
   for (std::string_view word = NextWord(Text, pos); !word.empty(); word = NextWord(Text, pos)) {
     const std::size_t equals = word.find('=');
@@ -97,28 +118,59 @@ bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string
       Reason = "Pole " + name + " występuje w widoku dwa razy";
       return false;
     }
+    // The field of view is a double; every other field a float.
     float number = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    double wide = 0;
+    const auto [end, error] = field->Member ? std::from_chars(value.data(), value.data() + value.size(), number)
+                                            : std::from_chars(value.data(), value.data() + value.size(), wide);
     if (error == std::errc::invalid_argument || end != value.data() + value.size()) {
       Reason = "Wartość pola " + name + " nie jest liczbą: " + Quoted(value);
       return false;
     }
     if (error == std::errc::result_out_of_range) {
-      Reason = "Wartość pola " + name + " nie mieści się w liczbie 32-bitowej: " + Quoted(value);
+      Reason = "Wartość pola " + name + " nie mieści się w liczbie " + (field->Member ? "32" : "64") +
+               "-bitowej: " + Quoted(value);
       return false;
     }
-    if (!std::isfinite(number)) {
+    if (!std::isfinite(field->Member ? number : wide)) {
       Reason = "Wartość pola " + name + " nie jest liczbą skończoną: " + Quoted(value);
       return false;
     }
-    read.*(field->Member) = number;
+    if (!field->Member && !(wide > 0 && wide < 180)) {
+      Reason = "Kąt widzenia " + name + " musi być większy od 0 i mniejszy od 180: " + Quoted(value);
+      return false;
+    }
+    if (field->Member)
+      read.*(field->Member) = number;
+    else
+      read.FieldOfView = wide;
     field->Seen = true;
   }
   for (const TField& f : fields)
-    if (!f.Seen) {
+    if (!f.Seen && !f.Optional) {
       Reason = "W widoku brak pola " + std::string(f.Key) + "=";
       return false;
     }
+  if (!read.Usable(&Reason)) return false;
   View = read;
   return true;
+}
+
+bool TOstrelView::Usable(std::string* Reason) const {
+  const std::pair<const char*, float> fields[] = {{"r=", R}, {"phi=", Phi},   {"theta=", Theta}, {"x=", X},
+                                                  {"y=", Y}, {"px=", PivotX}, {"py=", PivotY},   {"pz=", PivotZ}};
+  for (const auto& [name, value] : fields) {
+    if (std::isfinite(value)) continue;
+    if (Reason) *Reason = std::string("Wartość pola ") + name + " nie jest liczbą skończoną";
+    return false;
+  }
+  // At a distance of 0 or less the camera sees nothing, and the wheel's
+  // steps, a share of the distance, could never bring it back.
+  if (R > 0) return true;
+  if (Reason) {
+    std::string number;
+    AppendNumber(number, R);
+    *Reason = "Wartość pola r= nie jest dodatnia: " + Quoted(number);
+  }
+  return false;
 }

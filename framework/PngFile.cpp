@@ -1,138 +1,313 @@
 // PNG files through libpng's sequential reader and writer. libpng reports
 // errors by longjmp: the functions that call setjmp keep no C++ object with
-// a destructor of their own, so the jump skips nothing that must run.
+// a destructor of their own, so the jump skips nothing that must run, and
+// the C++ exceptions of what they call are caught outside them, after
+// libpng's structures are freed.
+//
+// The reader hands libpng the file chunk by chunk: it knows where each
+// chunk begins, so a chunk that claims more than the file holds is refused
+// before libpng takes memory for it, the limits on what a chunk may take
+// are set for each chunk from the text already kept, and a read of the
+// texts skips the image data without reading it.
 #include "PngFile.h"
 
 #include <png.h>
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <utility>
+#include <ctime>
+#include <new>
 
 namespace {
 
-// What libpng's callbacks share with the function that set the jump.
-struct TPngState {
-  const std::uint8_t* Data = nullptr;
-  std::size_t Size = 0;
-  std::size_t Offset = 0;
-  bool Truncated = false;
-  char Message[160] = {};
+constexpr std::size_t kSignature = 8;
+// libpng keeps at most this many text chunks (its own default).
+constexpr png_uint_32 kMaxTextChunks = 1000;
+
+std::string SystemError(int error) { return std::strerror(error); }
+
+// What libpng's error and memory callbacks share with the function that
+// set the jump.
+struct TSink {
+  TPngError Error = TPngError::None;  // a refusal of ours; None for libpng's own error
+  bool OutOfMemory = false;
+  char Message[200] = {};
 };
 
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
-  auto* state = static_cast<TPngState*>(png_get_error_ptr(png));
-  if (state && !state->Truncated) std::snprintf(state->Message, sizeof state->Message, "%s", message);
+  auto* sink = static_cast<TSink*>(png_get_error_ptr(png));
+  if (sink && sink->Error == TPngError::None) std::snprintf(sink->Message, sizeof sink->Message, "%s", message);
   png_longjmp(png, 1);
 }
 
 void OnWarning(png_structp, png_const_charp) {}  // warnings change nothing we read
 
-void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
-  auto* state = static_cast<TPngState*>(png_get_io_ptr(png));
-  if (length > state->Size - state->Offset) {
-    state->Truncated = true;
-    png_error(png, "unexpected end of file");
-  }
-  std::memcpy(out, state->Data + state->Offset, length);
-  state->Offset += length;
+png_voidp Allocate(png_structp png, png_alloc_size_t size) {
+  void* memory = std::malloc(size);
+  if (!memory) static_cast<TSink*>(png_get_mem_ptr(png))->OutOfMemory = true;
+  return memory;
 }
 
-void CollectTexts(png_structp png, png_infop info, std::vector<TPngText>& texts) {
-  png_textp text = nullptr;
-  int count = 0;
-  if (png_get_text(png, info, &text, &count) <= 0) return;
-  for (int i = 0; i < count; ++i) {
-    if (!text[i].key) continue;
-    texts.push_back({text[i].key, text[i].text ? std::string(text[i].text, text[i].text_length) : std::string()});
+void Free(png_structp, png_voidp memory) { std::free(memory); }
+
+// The bytes of a file being read, and what the reader knows of its chunks.
+struct TReadState {
+  TSink Sink;
+  const std::uint8_t* Data = nullptr;  // the bytes in memory, or
+  std::FILE* File = nullptr;           // the file they are read from
+  std::uint64_t Size = 0;              // how many there are
+  std::uint64_t Offset = 0;            // how many have been taken
+  std::uint64_t NextChunk = kSignature;
+  bool Pixels = true;
+  bool SawImageData = false;
+  bool ReadFailed = false;      // the system's read failed (errno says why)
+  char Chunk[5] = {};           // the type of the chunk being read, printable
+  png_infop Filling = nullptr;  // the info structure the texts go to now
+  int Counted = 0;              // its texts counted in TextBytes
+  std::uint64_t TextBytes = 0;
+};
+
+// Up to n bytes from the source; fewer at its end or when reading fails.
+std::size_t Take(TReadState& s, std::uint8_t* out, std::size_t n) {
+  if (s.Data) {
+    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, s.Size - s.Offset));
+    std::memcpy(out, s.Data + s.Offset, n);
+  } else {
+    n = std::fread(out, 1, n, s.File);
+    if (std::ferror(s.File)) s.ReadFailed = true;
   }
+  s.Offset += n;
+  return n;
 }
 
-// Deflate gives at most about 1032 bytes for one byte of input: a file too
-// short to hold the image it announces is refused before the memory for
-// that image is taken.
-constexpr std::uint64_t kMaxInflation = 1100;
-constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
-constexpr png_uint_32 kMaxChunks = 1000;
+[[noreturn]] void Refuse(png_structp png, TReadState& s, TPngError error) {
+  s.Sink.Error = error;
+  png_error(png, s.Sink.Message);
+}
+
+// Takes exactly n bytes, or refuses the file.
+void TakeAll(png_structp png, TReadState& s, std::uint8_t* out, std::size_t n) {
+  if (Take(s, out, n) == n) return;
+  if (s.ReadFailed) {
+    std::snprintf(s.Sink.Message, sizeof s.Sink.Message, "%s", std::strerror(errno));
+    Refuse(png, s, TPngError::CannotOpen);
+  }
+  std::snprintf(s.Sink.Message, sizeof s.Sink.Message, "the file ends inside chunk %s", s.Chunk);
+  Refuse(png, s, TPngError::Truncated);
+}
 
 std::uint32_t BigEndian32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-// Walks the chunks before libpng sees them: libpng takes the memory a
-// chunk claims before it reads the chunk, so a chunk that claims more than
-// the file holds (or, ancillary, more than we ever store) is refused here.
-TPngError CheckChunks(const std::uint8_t* data, std::size_t size, std::size_t offset) {
-  while (offset < size) {
-    if (size - offset < 12) return TPngError::Truncated;
-    const std::uint32_t length = BigEndian32(data + offset);
-    if (length > 0x7FFFFFFFu) return TPngError::Corrupt;
-    if (length > size - offset - 12) return TPngError::Truncated;
-    const bool critical = (data[offset + 4] & 0x20) == 0;
-    if (!critical && length > kMaxChunkBytes) return TPngError::TooLarge;
-    if (std::memcmp(data + offset + 4, "IEND", 4) == 0) return TPngError::None;
-    offset += 12 + std::size_t{length};
+std::uint64_t TextSize(const png_text& text) {
+  const auto length = [](const char* s) { return s ? std::strlen(s) : 0; };
+  // An iTXt chunk's value is counted in itxt_length, the others' in text_length.
+  const std::size_t value = text.compression > 0 ? text.itxt_length : text.text_length;
+  return length(text.key) + value + length(text.lang) + length(text.lang_key);
+}
+
+// Counts the texts libpng has kept since the last call.
+void CountTexts(png_structp png, TReadState& s) {
+  png_textp text = nullptr;
+  int count = 0;
+  png_get_text(png, s.Filling, &text, &count);
+  for (; s.Counted < count; ++s.Counted) s.TextBytes += TextSize(text[s.Counted]);
+}
+
+// libpng's read of a chunk's length and type: the chunk is checked against
+// the file, and the limits for it set. Reading the texts alone, the image
+// data is skipped, and the end chunk is handed over as an empty image data
+// chunk: libpng's header read then ends there with every text chunk read.
+void ChunkHeader(png_structp png, TReadState& s, std::uint8_t* out) {
+  for (;;) {
+    const std::uint64_t start = s.Offset;
+    if (s.Size - start < 12) {
+      std::snprintf(s.Sink.Message, sizeof s.Sink.Message, "the file ends after chunk %s, without its end chunk",
+                    s.Chunk[0] ? s.Chunk : "(none)");
+      Refuse(png, s, TPngError::Truncated);
+    }
+    TakeAll(png, s, out, 8);
+    for (int i = 0; i < 4; ++i) {
+      const char c = static_cast<char>(out[4 + i]);
+      s.Chunk[i] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? c : '?';
+    }
+    const std::uint32_t length = BigEndian32(out);
+    if (length > PNG_UINT_31_MAX) return;  // libpng refuses it
+    if (std::uint64_t{length} + 12 > s.Size - start) {
+      std::snprintf(s.Sink.Message, sizeof s.Sink.Message, "chunk %s claims %u bytes, the file holds %llu more",
+                    s.Chunk, length, static_cast<unsigned long long>(s.Size - start - 12));
+      Refuse(png, s, TPngError::Truncated);
+    }
+    s.NextChunk = start + 12 + length;
+    if (!s.Pixels && std::memcmp(out + 4, "IDAT", 4) == 0) {
+      s.SawImageData = true;
+      if (s.File && fseeko(s.File, static_cast<off_t>(length) + 4, SEEK_CUR) != 0) {
+        std::snprintf(s.Sink.Message, sizeof s.Sink.Message, "%s", std::strerror(errno));
+        Refuse(png, s, TPngError::CannotOpen);
+      }
+      s.Offset = s.NextChunk;
+      continue;
+    }
+    if (!s.Pixels && std::memcmp(out + 4, "IEND", 4) == 0) {
+      if (!s.SawImageData) {
+        std::snprintf(s.Sink.Message, sizeof s.Sink.Message, "no image data");
+        Refuse(png, s, TPngError::Corrupt);
+      }
+      std::memcpy(out, "\0\0\0\0IDAT", 8);
+      return;
+    }
+    // The text kept so far bounds what the next text may take: once it is
+    // all used, libpng skips the text chunks that follow; until then a
+    // compressed one inflates to at most what is left (beyond that libpng
+    // drops it). Any chunk within the file may be as long as it is.
+    CountTexts(png, s);
+    const std::uint64_t left = s.TextBytes < kMaxPngTextBytes ? kMaxPngTextBytes - s.TextBytes : 0;
+    if (left == 0) png_set_chunk_cache_max(png, 1);
+    png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(std::uint64_t{length} + left + 64));
+    return;
   }
-  return TPngError::Truncated;  // no end chunk
+}
+
+void ReadBytes(png_structp png, png_bytep out, png_size_t length) {
+  auto& s = *static_cast<TReadState*>(png_get_io_ptr(png));
+  if (s.Offset == s.NextChunk && length == 8)
+    ChunkHeader(png, s, out);
+  else
+    TakeAll(png, s, out, length);
+}
+
+// The texts of one info structure, in order, while they fit in room.
+void CollectTexts(png_structp png, png_infop info, std::vector<TPngText>& texts, std::uint64_t& room) {
+  png_textp text = nullptr;
+  int count = 0;
+  if (png_get_text(png, info, &text, &count) <= 0) return;
+  for (int i = 0; i < count; ++i) {
+    if (!text[i].key || !text[i].text) continue;
+    const std::size_t length = text[i].compression > 0 ? text[i].itxt_length : text[i].text_length;
+    const std::uint64_t size = std::strlen(text[i].key) + length;
+    if (size > room) continue;
+    room -= size;
+    texts.push_back({text[i].key, std::string(text[i].text, length)});
+  }
 }
 
 // The reading itself; the libpng structures belong to the caller.
-void ReadInto(png_structp png, png_infop info, png_infop end, TPngState& state, TPngReadResult& result,
-              std::vector<png_bytep>& rows) {
+void ReadInto(png_structp png, png_infop info, png_infop end, TReadState& s, const TPngReadOptions& options,
+              TPngReadResult& result, std::vector<png_bytep>& rows) {
   if (setjmp(png_jmpbuf(png))) {
-    result.Error = state.Truncated ? TPngError::Truncated : TPngError::Corrupt;
-    result.Detail = state.Message;
+    result.Error = s.Sink.Error != TPngError::None ? s.Sink.Error
+                   : s.Sink.OutOfMemory            ? TPngError::NoMemory
+                                                   : TPngError::Corrupt;
+    result.Detail = s.Sink.Message;
     return;
   }
-  png_set_read_fn(png, &state, ReadFromMemory);
-  png_set_user_limits(png, 0x7FFFFFFFu, 0x7FFFFFFFu);  // our own limit follows
-  // An ancillary chunk is read whole into memory: one that claims more than
-  // any text we store, or a flood of them, is refused before it is taken.
-  png_set_chunk_malloc_max(png, kMaxChunkBytes);
-  png_set_chunk_cache_max(png, kMaxChunks);
+  png_set_read_fn(png, &s, ReadBytes);
+  png_set_sig_bytes(png, static_cast<int>(kSignature));
+  png_set_benign_errors(png, 1);
+  // Any size libpng can read; what the pixels need is checked below.
+  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+  png_set_chunk_cache_max(png, kMaxTextChunks);
+  png_set_chunk_malloc_max(png, kMaxPngTextBytes);  // set again for each chunk
+  // Of the ancillary chunks only the texts are read; the rest (colour
+  // profiles, palettes' histograms, ...) are checked and skipped.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  static constexpr png_byte kTexts[] = "tEXt\0zTXt\0iTXt";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kTexts, 3);
+  s.Filling = info;
   png_read_info(png, info);
-  const png_uint_32 width = png_get_image_width(png, info);
-  const png_uint_32 height = png_get_image_height(png, info);
-  const std::uint64_t pixels = std::uint64_t{width} * height;
-  if (pixels > kMaxPngPixels) {
-    result.Error = TPngError::TooLarge;
-    result.Detail = std::to_string(width) + "x" + std::to_string(height);
-    return;
+  if (s.Pixels) {
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    const bool alpha =
+        (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    const std::uint64_t channels = alpha ? 4 : 3;
+    // The picture, libpng's two rows of at most 8 bytes a pixel, the row
+    // pointers and the texts: refused before any of it is taken.
+    const std::uint64_t allowed =
+        options.MaxMemory ? options.MaxMemory : std::max(kPngMemoryFloor, kPngMemoryPerFileByte * s.Size);
+    if (pixels > kMaxPngPixels) {
+      std::snprintf(s.Sink.Message, sizeof s.Sink.Message, "%u x %u pixels, more than %llu", width, height,
+                    static_cast<unsigned long long>(kMaxPngPixels));
+      Refuse(png, s, TPngError::TooLarge);
+    }
+    const std::uint64_t need =
+        pixels * channels + 16 * std::uint64_t{width} + 8 * std::uint64_t{height} + kMaxPngTextBytes;
+    if (need > allowed) {
+      std::snprintf(s.Sink.Message, sizeof s.Sink.Message,
+                    "%u x %u pixels need %llu MiB, a file of %llu bytes may take %llu MiB", width, height,
+                    static_cast<unsigned long long>((need + (1u << 20) - 1) >> 20),
+                    static_cast<unsigned long long>(s.Size), static_cast<unsigned long long>(allowed >> 20));
+      Refuse(png, s, TPngError::TooLarge);
+    }
+    // 8-bit RGB, or RGBA when the file has alpha or a transparent colour.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_channels(png, info) != channels || png_get_bit_depth(png, info) != 8)
+      png_error(png, "unsupported pixel format");
+    TOstrelImage& image = result.Image;
+    image.Width = static_cast<int>(width);
+    image.Height = static_cast<int>(height);
+    image.Channels = static_cast<int>(channels);
+    image.Pixels.resize(pixels * channels);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.Pixel(0, static_cast<int>(y));
+    png_read_image(png, rows.data());
+    s.Filling = end;
+    s.Counted = 0;
+    png_read_end(png, end);
   }
-  // 8-bit RGB, or RGBA when the file has alpha or a transparent colour.
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  const int channels = png_get_channels(png, info);
-  if (channels != 3 && channels != 4) png_error(png, "unsupported pixel format");
-  if (pixels * static_cast<std::uint64_t>(channels) > state.Size * kMaxInflation) {
-    state.Truncated = true;
-    png_error(png, "file too short for its image");
-  }
-  TOstrelImage& image = result.Image;
-  image.Width = static_cast<int>(width);
-  image.Height = static_cast<int>(height);
-  image.Channels = channels;
-  image.Pixels.resize(pixels * static_cast<std::uint64_t>(channels));
-  rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.Pixel(0, static_cast<int>(y));
-  png_read_image(png, rows.data());
-  png_read_end(png, end);
-  CollectTexts(png, info, result.Texts);
-  CollectTexts(png, end, result.Texts);
+  std::uint64_t room = kMaxPngTextBytes;
+  CollectTexts(png, info, result.Texts, room);
+  CollectTexts(png, end, result.Texts, room);
 }
 
-std::string SystemError(int error) { return std::strerror(error); }
+TPngReadResult ReadFrom(TReadState& s, const TPngReadOptions& options) {
+  TPngReadResult result;
+  std::uint8_t signature[kSignature] = {};
+  const std::size_t got = Take(s, signature, kSignature);
+  if (s.ReadFailed) return {TPngError::CannotOpen, SystemError(errno), {}, {}};
+  if (got < kSignature || png_sig_cmp(signature, 0, kSignature) != 0) {
+    result.Error =
+        got > 0 && got < kSignature && png_sig_cmp(signature, 0, got) == 0 ? TPngError::Truncated : TPngError::NotPng;
+    return result;
+  }
+  s.Pixels = options.Pixels;
+  png_structp png =
+      png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &s.Sink, OnError, OnWarning, &s.Sink, Allocate, Free);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  png_infop end = png ? png_create_info_struct(png) : nullptr;
+  if (png && info && end) {
+    std::vector<png_bytep> rows;
+    try {
+      ReadInto(png, info, end, s, options, result, rows);
+    } catch (const std::bad_alloc&) {
+      result.Error = TPngError::NoMemory;
+    }
+  } else {
+    result.Error = TPngError::NoMemory;
+  }
+  png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, end ? &end : nullptr);
+  if (!result.Ok()) {
+    result.Image = {};
+    result.Texts = {};
+  }
+  return result;
+}
 
 // The folder part of a path, for the temporary file beside it.
 std::string FolderOf(const std::string& path) {
@@ -141,20 +316,74 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Writes the PNG stream to an open file; false with a reason on failure.
-bool WriteInto(png_structp png, png_infop info, std::FILE* file, const TOstrelImage& image,
-               std::vector<png_text>& texts, std::vector<png_bytep>& rows, TPngState& state) {
+// A new hidden file of a short name in the folder, whatever the length of
+// the target's name. Made by open with 0666, so that the kernel gives it
+// the permissions of any new file there (the umask, a default ACL).
+int CreateTemporary(const std::string& folder, std::string& path) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::uint8_t random[6];
+    if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+      const std::uint64_t mixed = (static_cast<std::uint64_t>(std::time(nullptr)) << 20) ^
+                                  (static_cast<std::uint64_t>(getpid()) << 8) ^ ++counter;
+      for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<std::uint8_t>(mixed >> (8 * i));
+    }
+    path = folder + "/.ostrel-";
+    for (std::uint8_t byte : random) path += kLetters[byte % (sizeof kLetters - 1)];
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// What libpng's write callback shares with the function that set the jump.
+struct TWriteState {
+  TSink Sink;
+  std::FILE* File = nullptr;
+  int Errno = 0;           // why the system's write failed
+  bool RowFailed = false;  // the rows' source gave none
+};
+
+void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto& s = *static_cast<TWriteState*>(png_get_io_ptr(png));
+  errno = 0;
+  if (std::fwrite(data, 1, length, s.File) == length) return;
+  s.Errno = errno != 0 ? errno : EIO;
+  png_error(png, "write failed");
+}
+
+void FlushBytes(png_structp) {}  // the file is flushed and synced once written
+
+// Writes the PNG stream; false on failure.
+bool WriteInto(png_structp png, png_infop info, TWriteState& s, const TPngRows& rows, std::vector<png_text>& texts) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width), static_cast<png_uint_32>(image.Height), 8,
-               image.Channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_write_fn(png, &s, WriteBytes, FlushBytes);
+  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(rows.Width), static_cast<png_uint_32>(rows.Height), 8,
+               rows.Channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
   png_write_info(png, info);
-  png_write_image(png, rows.data());
+  for (int y = 0; y < rows.Height; ++y) {
+    const std::uint8_t* row = rows.Row(y);
+    if (!row) {
+      s.RowFailed = true;
+      return false;
+    }
+    png_write_row(png, row);
+  }
   png_write_end(png, info);
-  (void)state;
   return true;
+}
+
+// The folder's entry of a file just moved into it, made durable.
+void SyncFolder(const std::string& path) {
+  const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);  // best effort: the file is in place whatever this says
+  close(fd);
 }
 
 // Moves the finished temporary file to its name.
@@ -181,112 +410,53 @@ TPngWriteResult Publish(const std::string& temporary, const std::string& path, b
   return result;
 }
 
-// Creates the hidden temporary file beside Path (the move into place stays
-// on one file system) with a picture's usual permissions.
-TPngWriteResult OpenTemporary(const std::string& Path, std::string& temporary, std::FILE*& file) {
-  std::string base = Path.substr(Path.find_last_of('/') + 1);
-  temporary = FolderOf(Path) + "/." + base + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return {TPngError::CannotWrite, SystemError(errno)};
-  // mkstemp makes the file private; a picture gets the usual permissions.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  file = fdopen(fd, "wb");
-  if (!file) {
-    const int error = errno;
-    close(fd);
-    unlink(temporary.c_str());
-    return {TPngError::CannotWrite, SystemError(error)};
-  }
-  return {};
-}
-
-// Flushes and closes the temporary file; when all was written, moves it to
-// Path, else removes it.
-TPngWriteResult CloseAndPublish(std::FILE* file, bool written, const std::string& temporary, const std::string& path,
-                                bool replace, const char* pngMessage) {
-  // A full disk shows at the latest when the data reaches it.
-  errno = 0;
-  written = written && std::fflush(file) == 0 && !std::ferror(file) && fsync(fileno(file)) == 0;
-  int error = errno;
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
-    unlink(temporary.c_str());
-    std::string detail = error != 0 ? SystemError(error) : std::string(pngMessage ? pngMessage : "");
-    if (detail.empty()) detail = "write error";
-    return {TPngError::CannotWrite, detail};
-  }
-  return Publish(temporary, path, replace);
-}
-
 }  // namespace
 
-TPngReadResult ReadPng(const std::uint8_t* Data, std::size_t Size) {
-  TPngReadResult result;
-  constexpr std::size_t kSignature = 8;
-  if (!Data || Size < kSignature || png_sig_cmp(Data, 0, kSignature) != 0) {
-    result.Error = Data && Size > 0 && Size < kSignature && png_sig_cmp(Data, 0, Size) == 0 ? TPngError::Truncated
-                                                                                            : TPngError::NotPng;
-    return result;
+TPngReadResult ReadPng(const std::uint8_t* Data, std::size_t Size, const TPngReadOptions& Options) {
+  TReadState state;
+  static constexpr std::uint8_t kNothing = 0;
+  state.Data = Data ? Data : &kNothing;
+  state.Size = Data ? Size : 0;
+  try {
+    return ReadFrom(state, Options);
+  } catch (const std::bad_alloc&) {
+    return {TPngError::NoMemory, {}, {}, {}};
   }
-  result.Error = CheckChunks(Data, Size, kSignature);
-  if (!result.Ok()) return result;
-  TPngState state;
-  state.Data = Data;
-  state.Size = Size;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  png_infop end = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || !end) {
-    png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, end ? &end : nullptr);
-    result.Error = TPngError::Corrupt;
-    result.Detail = "out of memory";
-    return result;
-  }
-  std::vector<png_bytep> rows;
-  ReadInto(png, info, end, state, result, rows);
-  png_destroy_read_struct(&png, &info, &end);
-  if (!result.Ok()) {
-    result.Image = {};
-    result.Texts.clear();
-  }
-  return result;
 }
 
-TPngReadResult ReadPngFile(const std::string& Path) {
+TPngReadResult ReadPngFile(const std::string& Path, const TPngReadOptions& Options) {
   TPngReadResult result;
-  const auto fail = [&result](TPngError error, std::string detail) {
-    result.Error = error;
-    result.Detail = std::move(detail);
-    return result;
-  };
-  const int fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(TPngError::CannotOpen, SystemError(errno));
-  std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
-    close(*f);
-    delete f;
-  });
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return fail(TPngError::CannotOpen, SystemError(errno));
-  if (!S_ISREG(info.st_mode)) return fail(TPngError::CannotOpen, SystemError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL));
-  // The largest picture, uncompressed, plus room for its chunks.
-  constexpr std::uint64_t kMaxFileSize = kMaxPngPixels * 4 + (std::uint64_t{1} << 24);
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxFileSize) return fail(TPngError::TooLarge, "");
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(info.st_size));
-  std::size_t got = 0;
-  while (got < data.size()) {
-    const ssize_t n = read(fd, data.data() + got, data.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(TPngError::CannotOpen, SystemError(errno));
-    if (n == 0) break;  // shrank while being read
-    got += static_cast<std::size_t>(n);
+  try {
+    // Never waits: a pipe or a device is refused without being read.
+    const int fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return {TPngError::CannotOpen, SystemError(errno), {}, {}};
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      const int error = errno;
+      const bool folder = S_ISDIR(info.st_mode);
+      close(fd);
+      if (info.st_mode == 0) return {TPngError::CannotOpen, SystemError(error), {}, {}};
+      return {TPngError::CannotOpen, folder ? SystemError(EISDIR) : "not a regular file", {}, {}};
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+      const int error = errno;
+      close(fd);
+      return {TPngError::CannotOpen, SystemError(error), {}, {}};
+    }
+    TReadState state;
+    state.File = file;
+    state.Size = static_cast<std::uint64_t>(info.st_size);
+    try {
+      result = ReadFrom(state, Options);
+    } catch (const std::bad_alloc&) {
+      result = {TPngError::NoMemory, {}, {}, {}};
+    }
+    std::fclose(file);
+  } catch (const std::bad_alloc&) {
+    result = {TPngError::NoMemory, {}, {}, {}};
   }
-  data.resize(got);
-  return ReadPng(data.data(), data.size());
+  return result;
 }
 
 const std::string* FindPngText(const TPngReadResult& Png, const std::string& Key) {
@@ -295,17 +465,10 @@ const std::string* FindPngText(const TPngReadResult& Png, const std::string& Key
   return nullptr;
 }
 
-TPngWriteResult WritePngFile(const std::string& Path, const TOstrelImage& Image, const std::vector<TPngText>& Texts,
+TPngWriteResult WritePngRows(const std::string& Path, const TPngRows& Rows, const std::vector<TPngText>& Texts,
                              bool Replace) {
-  if (Image.Empty() || (Image.Channels != 3 && Image.Channels != 4) ||
-      Image.Pixels.size() != static_cast<std::size_t>(Image.Width) * static_cast<std::size_t>(Image.Height) *
-                                 static_cast<std::size_t>(Image.Channels))
+  if (Rows.Width <= 0 || Rows.Height <= 0 || (Rows.Channels != 3 && Rows.Channels != 4) || !Rows.Row)
     return {TPngError::CannotWrite, "no picture to write"};
-
-  std::string temporary;
-  std::FILE* file = nullptr;
-  if (TPngWriteResult opened = OpenTemporary(Path, temporary, file); !opened.Ok()) return opened;
-
   std::vector<png_text> texts(Texts.size());
   for (std::size_t i = 0; i < Texts.size(); ++i) {
     texts[i].compression = PNG_TEXT_COMPRESSION_NONE;
@@ -313,139 +476,68 @@ TPngWriteResult WritePngFile(const std::string& Path, const TOstrelImage& Image,
     texts[i].text = const_cast<char*>(Texts[i].Value.c_str());
     texts[i].text_length = Texts[i].Value.size();
   }
-  std::vector<png_bytep> rows(static_cast<std::size_t>(Image.Height));
-  for (int y = 0; y < Image.Height; ++y) rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(Image.Pixel(0, y));
 
-  TPngState state;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning);
+  // Hidden, beside the target: the move into place stays on one file system.
+  std::string temporary;
+  const int fd = CreateTemporary(FolderOf(Path), temporary);
+  if (fd < 0) return {TPngError::CannotWrite, SystemError(errno)};
+  std::FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    unlink(temporary.c_str());
+    return {TPngError::CannotWrite, SystemError(error)};
+  }
+
+  TWriteState state;
+  state.File = file;
+  png_structp png =
+      png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &state.Sink, OnError, OnWarning, &state.Sink, Allocate, Free);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool written = png && info && WriteInto(png, info, file, Image, texts, rows, state);
+  bool written = false;
+  const char* thrown = nullptr;
+  try {
+    written = png && info && WriteInto(png, info, state, Rows, texts);
+  } catch (const std::bad_alloc&) {
+    thrown = "out of memory";
+  } catch (...) {
+    thrown = "the picture's rows could not be made";
+  }
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
 
-  return CloseAndPublish(file, written, temporary, Path, Replace, state.Message);
-}
-
-// --- Band by band ---------------------------------------------------------------
-
-struct TPngStripWriter::TImpl {
-  std::string Path, Temporary;
-  bool Replace = false;
-  std::FILE* File = nullptr;
-  png_structp Png = nullptr;
-  png_infop Info = nullptr;
-  TPngState State;
-  std::size_t RowBytes = 0;
-  int Height = 0, RowsWritten = 0;
-  bool Failed = false;
-  int Error = 0;  // the system's reason for the failure, when it gave one
-  std::vector<png_text> Texts;
-  std::vector<TPngText> TextValues;
-
-  void Abandon() {
-    if (Png) png_destroy_write_struct(&Png, Info ? &Info : nullptr);
-    Png = nullptr;
-    Info = nullptr;
-    if (File) {
-      std::fclose(File);
-      File = nullptr;
-      unlink(Temporary.c_str());
-    }
+  // A full disk shows at the latest when the data reaches it.
+  int error = state.Errno;
+  if (written && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
+    written = false;
+    error = errno;
   }
-};
-
-namespace {
-
-bool StartStream(png_structp png, png_infop info, std::FILE* file, int width, int height, int channels,
-                 std::vector<png_text>& texts) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
-  png_write_info(png, info);
-  return true;
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    unlink(temporary.c_str());
+    if (error != 0) return {TPngError::CannotWrite, SystemError(error)};
+    if (state.RowFailed) return {TPngError::CannotWrite, Rows.Failure};
+    if (thrown) return {TPngError::CannotWrite, thrown};
+    if (!png || !info || state.Sink.OutOfMemory) return {TPngError::CannotWrite, "out of memory"};
+    return {TPngError::CannotWrite, state.Sink.Message[0] ? state.Sink.Message : "write error"};
+  }
+  TPngWriteResult result = Publish(temporary, Path, Replace);
+  if (result.Ok()) SyncFolder(Path);
+  return result;
 }
 
-bool StreamRows(png_structp png, const std::uint8_t* pixels, int count, std::size_t rowBytes) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  for (int y = 0; y < count; ++y)
-    png_write_row(png, const_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * rowBytes));
-  return true;
-}
-
-bool EndStream(png_structp png, png_infop info) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_write_end(png, info);
-  return true;
-}
-
-}  // namespace
-
-TPngStripWriter::TPngStripWriter() : F(std::make_unique<TImpl>()) {}
-
-TPngStripWriter::~TPngStripWriter() { F->Abandon(); }
-
-TPngWriteResult TPngStripWriter::Begin(const std::string& Path, int Width, int Height, int Channels,
-                                       const std::vector<TPngText>& Texts, bool Replace) {
-  F->Abandon();
-  F->Failed = true;
-  if (Width <= 0 || Height <= 0 || (Channels != 3 && Channels != 4))
+TPngWriteResult WritePngFile(const std::string& Path, const TOstrelImage& Image, const std::vector<TPngText>& Texts,
+                             bool Replace) {
+  if (Image.Empty() || (Image.Channels != 3 && Image.Channels != 4) ||
+      Image.Pixels.size() != static_cast<std::size_t>(Image.Width) * static_cast<std::size_t>(Image.Height) *
+                                 static_cast<std::size_t>(Image.Channels))
     return {TPngError::CannotWrite, "no picture to write"};
-  F->Path = Path;
-  F->Replace = Replace;
-  F->Height = Height;
-  F->RowsWritten = 0;
-  F->Error = 0;
-  F->RowBytes = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Channels);
-  F->State = {};
-  if (TPngWriteResult opened = OpenTemporary(Path, F->Temporary, F->File); !opened.Ok()) return opened;
-  F->TextValues = Texts;
-  F->Texts.assign(Texts.size(), png_text{});
-  for (std::size_t i = 0; i < Texts.size(); ++i) {
-    F->Texts[i].compression = PNG_TEXT_COMPRESSION_NONE;
-    F->Texts[i].key = F->TextValues[i].Key.data();
-    F->Texts[i].text = F->TextValues[i].Value.data();
-    F->Texts[i].text_length = F->TextValues[i].Value.size();
-  }
-  F->Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &F->State, OnError, OnWarning);
-  F->Info = F->Png ? png_create_info_struct(F->Png) : nullptr;
-  if (!F->Png || !F->Info || !StartStream(F->Png, F->Info, F->File, Width, Height, Channels, F->Texts)) {
-    const std::string detail = F->State.Message[0] ? F->State.Message : "out of memory";
-    F->Abandon();
-    return {TPngError::CannotWrite, detail};
-  }
-  F->Failed = false;
-  return {};
-}
-
-bool TPngStripWriter::Rows(const std::uint8_t* Pixels, int Count) {
-  if (F->Failed || !F->Png || Count < 0 || Count > F->Height - F->RowsWritten) {
-    F->Failed = true;
-    return false;
-  }
-  errno = 0;
-  // A disk that fills shows here rather than only at the end.
-  if (!StreamRows(F->Png, Pixels, Count, F->RowBytes) || std::ferror(F->File)) {
-    F->Failed = true;
-    F->Error = errno;
-  }
-  if (!F->Failed) F->RowsWritten += Count;
-  return !F->Failed;
-}
-
-TPngWriteResult TPngStripWriter::Finish() {
-  if (!F->Png || !F->File) return {TPngError::CannotWrite, "write error"};
-  const bool complete = !F->Failed && F->RowsWritten == F->Height && EndStream(F->Png, F->Info);
-  png_destroy_write_struct(&F->Png, &F->Info);
-  F->Png = nullptr;
-  F->Info = nullptr;
-  std::FILE* file = std::exchange(F->File, nullptr);
-  F->Failed = true;  // one file a Begin
-  std::string message = F->State.Message;
-  if (F->Error != 0)
-    message = SystemError(F->Error);
-  else if (F->RowsWritten != F->Height && message.empty())
-    message = "not all rows written";
-  return CloseAndPublish(file, complete, F->Temporary, F->Path, F->Replace, message.c_str());
+  TPngRows rows;
+  rows.Width = Image.Width;
+  rows.Height = Image.Height;
+  rows.Channels = Image.Channels;
+  rows.Row = [&Image](int y) { return Image.Pixel(0, y); };
+  return WritePngRows(Path, rows, Texts, Replace);
 }

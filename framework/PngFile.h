@@ -2,14 +2,17 @@
 // the view stored in them, and the testing kit's frames and baselines. Not
 // an installed header.
 //
-// Reading never trusts the file: a file that is not a PNG, is truncated or
-// corrupt, or claims a size beyond kMaxPngPixels is refused with a reason,
-// and nothing the file says can crash the reader.
+// Reading never trusts the file and its cost is bounded whatever the file
+// holds: the text chunks kept are at most kMaxPngTextBytes in all, the
+// pixels are decoded only when they fit the memory a file of that size may
+// take (checked before any of it is taken), a read of the texts alone never
+// decodes the pixels, and nothing the file says can crash the reader or
+// make it throw.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,19 +21,28 @@
 // Why a read or a write failed.
 enum class TPngError {
   None,
-  CannotOpen,   // the file cannot be opened or read (Detail: the system's reason)
+  CannotOpen,   // the file cannot be opened or read, or is not a regular file (Detail: the reason)
   NotPng,       // no PNG signature
-  Truncated,    // the file ends inside the image
+  Truncated,    // the file ends inside the image (Detail: where)
   Corrupt,      // libpng refused the data (Detail: its message)
-  TooLarge,     // wider, taller or larger than kMaxPngPixels
+  TooLarge,     // the picture needs more memory than a file of its size may take (Detail: how much)
   CannotWrite,  // creating, writing or closing the temporary file failed (Detail: the system's reason)
   Exists,       // the target exists and Replace was false
+  NoMemory,     // the memory the picture needs could not be had
 };
 
-// The largest picture read: 2^26 pixels (8192 x 8192), 256 MiB as RGBA.
+// The most pixels a picture read may have: 2^26 (8192 x 8192).
 inline constexpr std::uint64_t kMaxPngPixels = std::uint64_t{1} << 26;
+// The most bytes of text (keys and values) kept from one file; the text
+// chunks beyond it are skipped.
+inline constexpr std::size_t kMaxPngTextBytes = std::size_t{1} << 20;
+// The memory a read of the pixels may take: this much for any file, and
+// kPngMemoryPerFileByte times the file's size for a larger one.
+inline constexpr std::uint64_t kPngMemoryFloor = std::uint64_t{48} << 20;
+inline constexpr std::uint64_t kPngMemoryPerFileByte = 48;
 
-// A tEXt chunk: Latin-1 keyword and text (our values are ASCII).
+// A tEXt, zTXt or iTXt chunk: keyword and text (our values are ASCII; an
+// iTXt value is UTF-8, the others Latin-1).
 struct TPngText {
   std::string Key;
   std::string Value;
@@ -39,16 +51,28 @@ struct TPngText {
 struct TPngReadResult {
   TPngError Error = TPngError::None;
   std::string Detail;  // libpng's or the system's words, for a message
-  TOstrelImage Image;  // 8-bit RGB or RGBA, whatever the file's format
+  TOstrelImage Image;  // 8-bit RGB or RGBA, whatever the file's format; empty for a read of the texts
   std::vector<TPngText> Texts;
   bool Ok() const { return Error == TPngError::None; }
 };
 
-// Reads a PNG held in memory. Palette, grey, 16-bit and interlaced images
-// are converted to 8-bit RGB (RGBA when the file has alpha or transparency).
-TPngReadResult ReadPng(const std::uint8_t* Data, std::size_t Size);
-// Reads a PNG file.
-TPngReadResult ReadPngFile(const std::string& Path);
+// What a read takes from the file.
+struct TPngReadOptions {
+  // False: the text chunks only; the image data is checked chunk by chunk
+  // but never decoded, so the picture may be of any size.
+  bool Pixels = true;
+  // The memory the pixels may take, in bytes; 0 for the default,
+  // max(kPngMemoryFloor, kPngMemoryPerFileByte x the file's size).
+  std::uint64_t MaxMemory = 0;
+};
+
+// Reads a PNG held in memory. Palette, grey, 1- to 16-bit and interlaced
+// images are converted to 8-bit RGB (RGBA when the file has alpha or
+// transparency).
+TPngReadResult ReadPng(const std::uint8_t* Data, std::size_t Size, const TPngReadOptions& Options = {});
+// Reads a PNG file. Only a regular file is read; anything else (a folder,
+// a pipe, a device) is refused at once, without waiting on it.
+TPngReadResult ReadPngFile(const std::string& Path, const TPngReadOptions& Options = {});
 // The value of the first text chunk with the given key, or null.
 const std::string* FindPngText(const TPngReadResult& Png, const std::string& Key);
 
@@ -58,37 +82,27 @@ struct TPngWriteResult {
   bool Ok() const { return Error == TPngError::None; }
 };
 
-// Writes Image (3 or 4 channels) with the given text chunks to Path: first
-// to a temporary file in the same folder, then moved into place, so a
-// failure leaves no partial file behind. With Replace false an existing
-// Path is never overwritten (TPngError::Exists).
+// A picture handed to the writer row by row, for one that is never whole in
+// memory: Row(y) gives the Width x Channels bytes of row y (0 at the top).
+// It is called once for each row, from the top, and its bytes are used
+// before the next call; null stops the write (TPngError::CannotWrite with
+// Failure as the reason).
+struct TPngRows {
+  int Width = 0;
+  int Height = 0;
+  int Channels = 3;  // 3 (RGB) or 4 (RGBA)
+  std::function<const std::uint8_t*(int Row)> Row;
+  std::string Failure = "the picture's rows could not be made";
+};
+
+// Writes the rows (3 or 4 channels) with the given text chunks to Path:
+// first to a temporary file of a short name in the same folder, then moved
+// into place and the folder synced, so a failure leaves no partial file
+// behind and a finished one keeps its name. With Replace false an existing
+// Path is never overwritten (TPngError::Exists). The file gets the
+// permissions a new file gets (0666 less the umask).
+TPngWriteResult WritePngRows(const std::string& Path, const TPngRows& Rows, const std::vector<TPngText>& Texts,
+                             bool Replace);
+// The same for a picture in memory.
 TPngWriteResult WritePngFile(const std::string& Path, const TOstrelImage& Image, const std::vector<TPngText>& Texts,
                              bool Replace);
-
-// Writes a PNG band by band, for a picture never held whole in memory:
-// Begin makes the temporary file beside Path, Rows adds rows from the top,
-// Finish completes it and moves it into place as WritePngFile does (with
-// Replace false, never over an existing file). A writer destroyed before
-// Finish, or one whose Rows failed, removes its temporary file: no partial
-// file is left.
-class TPngStripWriter {
- public:
-  TPngStripWriter();
-  ~TPngStripWriter();
-  TPngStripWriter(const TPngStripWriter&) = delete;
-  TPngStripWriter& operator=(const TPngStripWriter&) = delete;
-
-  // Channels 3 or 4; Width and Height from 1 to 2^31 - 1.
-  TPngWriteResult Begin(const std::string& Path, int Width, int Height, int Channels,
-                        const std::vector<TPngText>& Texts, bool Replace);
-  // Count rows of Width x Channels bytes each, one after another, the next
-  // rows of the picture. False once anything failed (Finish says why).
-  bool Rows(const std::uint8_t* Pixels, int Count);
-  // All Height rows given: the file is completed and published. Fails, and
-  // leaves no file, when rows are missing or anything failed before.
-  TPngWriteResult Finish();
-
- private:
-  struct TImpl;
-  std::unique_ptr<TImpl> F;
-};

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "OstrelTesting.h"
+#include "PngErrorText.h"
 #include "PngFile.h"
 
 namespace {
@@ -31,22 +32,8 @@ bool ValidName(const std::string& name) {
   });
 }
 
-std::string PngErrorText(TPngError error) {
-  switch (error) {
-    case TPngError::None: return "no error";
-    case TPngError::CannotOpen: return "cannot be opened";
-    case TPngError::NotPng: return "is not a PNG file";
-    case TPngError::Truncated: return "is truncated";
-    case TPngError::Corrupt: return "is corrupt";
-    case TPngError::TooLarge: return "is too large";
-    case TPngError::CannotWrite: return "cannot be written";
-    case TPngError::Exists: return "exists already";
-  }
-  return "cannot be used";
-}
-
 std::string Reason(TPngError error, const std::string& detail) {
-  return PngErrorText(error) + (detail.empty() ? "" : " (" + detail + ")");
+  return PngErrorText(error, detail, TPngErrorWords::English);
 }
 
 std::string Size(const TOstrelImage& image) {

@@ -280,6 +280,12 @@ class TTestViewer {
   /// \return the frame, 8-bit RGB, top row first; failed when there is no
   ///         viewer or it drew none (no rendering context, or minimised)
   TFrameResult Capture();
+  /// What the viewer draws under a place (TOstrel::PickAt): no input is
+  /// sent, no frame presented.
+  /// \param X the column, in client pixels
+  /// \param Y the row, in client pixels, downwards
+  /// \return the nearest hit; no hit when there is no viewer
+  TPickHit Pick(int X, int Y);
   /// Capture, then CompareWithBaseline.
   /// \param Name the baseline's name (see CompareWithBaseline)
   /// \param Options the tolerance, the share and the folders

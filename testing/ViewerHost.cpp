@@ -329,6 +329,13 @@ TFrameResult TTestViewer::Capture() {
   return frame;
 }
 
+TPickHit TTestViewer::Pick(int X, int Y) {
+  if (!Begin("Pick")) return {};
+  TPickHit hit = FState->Form->PickAt(X, Y);
+  End();
+  return hit;
+}
+
 TTestResult TTestViewer::MatchesBaseline(const std::string& Name, const TCompareOptions& Options) {
   TFrameResult frame = Capture();
   if (!frame) return frame.Result;

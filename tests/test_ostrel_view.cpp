@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "Ostrel.h"
-#include "OstrelSnapshot.h"
+#include "PicturesFolder.h"
+#include "SnapshotName.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST(ViewText, ReadsFieldsInAnyOrderAmongBlanksAndUnknownFields) {
       {"  ostrel-view/1   r=1\tphi=2  theta=3 x=4 y=5 \n", {1, 2, 3, 4, 5}},
       {"ostrel-view/1 fov=45 r=1 phi=2 theta=3 note=zażółć x=4 y=5 zoom=", {1, 2, 3, 4, 5}},
       {"ostrel-view/1 r=1e0 phi=2.000 theta=3e+0 x=0.4e1 y=500e-2", {1, 2, 3, 4, 5}},
-      {"ostrel-view/1 r=-1 phi=-0 theta=1e-40 x=.5 y=0", {-1, -0.0f, 1e-40f, 0.5f, 0}},
+      {"ostrel-view/1 r=1e-40 phi=-0 theta=1e-40 x=.5 y=-2", {1e-40f, -0.0f, 1e-40f, 0.5f, -2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -129,6 +130,9 @@ TEST(ViewText, RefusesWithAReasonAndLeavesTheViewAlone) {
       {"ostrel-view/1 r=1 phi=2 theta=3 x=4 y=-3.5e38",
        "Wartość pola y= nie mieści się w liczbie 32-bitowej: „-3.5e38”"},
       {"ostrel-view/1 r=1e-50 phi=2 theta=3 x=4 y=5", "Wartość pola r= nie mieści się w liczbie 32-bitowej: „1e-50”"},
+      {"ostrel-view/1 r=0 phi=2 theta=3 x=4 y=5", "Wartość pola r= nie jest dodatnia: „0”"},
+      {"ostrel-view/1 r=-0 phi=2 theta=3 x=4 y=5", "Wartość pola r= nie jest dodatnia: „-0”"},
+      {"ostrel-view/1 phi=2 theta=3 x=4 y=5 r=-2.5", "Wartość pola r= nie jest dodatnia: „-2.5”"},
       {"ostrel-view/1 r= phi=2 theta=3 x=4 y=5", "Wartość pola r= nie jest liczbą: „”"},
       {"ostrel-view/1 r=10m phi=2 theta=3 x=4 y=5", "Wartość pola r= nie jest liczbą: „10m”"},
       {"ostrel-view/1 r=+1 phi=2 theta=3 x=4 y=5", "Wartość pola r= nie jest liczbą: „+1”"},
@@ -149,6 +153,33 @@ TEST(ViewText, RefusesWithAReasonAndLeavesTheViewAlone) {
     EXPECT_FALSE(TOstrelView::FromText(c.Text, view, reason));
     EXPECT_EQ(reason, c.Reason);
     EXPECT_EQ(view, (TOstrelView{1, 2, 3, 4, 5}));
+  }
+}
+
+TEST(OstrelView, IsUsableWithFiniteValuesAndAPositiveDistance) {
+  struct Case {
+    TOstrelView View;
+    const char* Reason;  // empty: usable
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {{10, 0, 0, 0, 0}, ""},
+      {{std::numeric_limits<float>::denorm_min(), -720, 1e30f, -3, 3}, ""},
+      {{0, 0, 0, 0, 0}, "Wartość pola r= nie jest dodatnia: „0”"},
+      {{-1, 0, 0, 0, 0}, "Wartość pola r= nie jest dodatnia: „-1”"},
+      {{nan, 0, 0, 0, 0}, "Wartość pola r= nie jest liczbą skończoną"},
+      {{inf, 0, 0, 0, 0}, "Wartość pola r= nie jest liczbą skończoną"},
+      {{1, 0, -inf, 0, 0}, "Wartość pola theta= nie jest liczbą skończoną"},
+      {{1, 0, 0, 0, nan}, "Wartość pola y= nie jest liczbą skończoną"},
+      {{1, 0, 0, 0, 0, 0, inf, 0}, "Wartość pola py= nie jest liczbą skończoną"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Reason);
+    std::string reason;
+    EXPECT_EQ(c.View.Usable(&reason), c.Reason[0] == '\0');
+    EXPECT_EQ(reason, c.Reason);
+    EXPECT_EQ(c.View.Usable(), c.Reason[0] == '\0');
   }
 }
 
@@ -179,6 +210,9 @@ TEST(PicturesFolder, FollowsUserDirsAsXdgUserDirDoes) {
       {"another folder only", "XDG_MUSIC_DIR=\"$HOME/Muzyka\"", "/home/ala"},
       {"a longer key", "XDG_PICTURES_DIRS=\"$HOME/a\"", "/home/ala"},
       {"CRLF line ends", "XDG_PICTURES_DIR=\"$HOME/a\"\r\n", "/home/ala/a"},
+      {"a # inside quotes", "XDG_PICTURES_DIR=\"$HOME/zdjęcia #1\"", "/home/ala/zdjęcia #1"},
+      {"a # inside a word", "XDG_PICTURES_DIR=$HOME/a#b # a comment", "/home/ala/a#b"},
+      {"a # starting the value", "XDG_PICTURES_DIR=#/a", "/home/ala"},
   };
   for (const Case& c : cases) EXPECT_EQ(PicturesFolderFromUserDirs("/home/ala", c.UserDirs), c.Expected) << c.What;
 }

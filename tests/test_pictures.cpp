@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "OstrelSnapshot.h"
 #include "OstrelTesting.h"
 #include "OstrelTestingGTest.h"
 #include "OstrelTiles.h"
 #include "PngFile.h"
+#include "SnapshotView.h"
 #include "Unit1.h"
 #include "ViewSupport.h"
 

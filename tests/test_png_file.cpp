@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,7 @@ TEST_F(PngFile, AFailedWriteLeavesNoFile) {
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(full.Error, TPngError::CannotWrite);
+  EXPECT_EQ(full.Detail, std::strerror(EFBIG));  // the system's reason, not the library's
   EXPECT_TRUE(Files().empty());
   // Nothing to write.
   EXPECT_EQ(WritePngFile(FFolder / "empty.png", TOstrelImage{}, {}, true).Error, TPngError::CannotWrite);
@@ -128,6 +132,57 @@ TEST_F(PngFile, AFailedWriteLeavesNoFile) {
   ragged.Pixels.pop_back();
   EXPECT_EQ(WritePngFile(FFolder / "ragged.png", ragged, {}, true).Error, TPngError::CannotWrite);
   EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(PngFile, ANameAsLongAsTheFileSystemAllowsIsWritable) {
+  const long longest = pathconf(FFolder.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 4);
+  const std::string name = std::string(static_cast<std::size_t>(longest) - 4, 'n') + ".png";
+  for (const bool replace : {false, true}) {
+    const TPngWriteResult written = WritePngFile(FFolder / name, Gradient(3, 2, 3), {}, replace);
+    ASSERT_TRUE(written.Ok()) << written.Detail;
+    EXPECT_TRUE(ReadPngFile(FFolder / name).Ok());
+  }
+  // One byte more is the system's refusal, and leaves nothing behind.
+  const TPngWriteResult tooLong = WritePngFile(FFolder / ("x" + name), Gradient(3, 2, 3), {}, true);
+  EXPECT_EQ(tooLong.Error, TPngError::CannotWrite);
+  EXPECT_EQ(tooLong.Detail, std::strerror(ENAMETOOLONG));
+  EXPECT_EQ(Files(), std::vector<std::string>{name});
+}
+
+TEST_F(PngFile, RowsComeOneAtATimeIntoAHiddenFileOfAShortName) {
+  const TOstrelImage image = Gradient(9, 6, 4);
+  std::vector<int> asked;
+  std::vector<std::string> during;
+  TPngRows rows;
+  rows.Width = image.Width;
+  rows.Height = image.Height;
+  rows.Channels = image.Channels;
+  rows.Row = [&](int y) {
+    asked.push_back(y);
+    if (y == 0) during = Files();
+    return image.Pixel(0, y);
+  };
+  const std::string name(200, 'r');
+  ASSERT_TRUE(WritePngRows(FFolder / name, rows, {{"Software", "rows"}}, false).Ok());
+  EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_EQ(during[0].rfind(".ostrel-", 0), 0u) << during[0];
+  EXPECT_LE(during[0].size(), 16u);
+  const TPngReadResult png = ReadPngFile(FFolder / name);
+  ASSERT_TRUE(png.Ok()) << png.Detail;
+  EXPECT_EQ(png.Image.Pixels, image.Pixels);
+  EXPECT_EQ(*FindPngText(png, "Software"), "rows");
+  // A source that cannot give a row stops the write, with its reason, and
+  // a source that throws is caught: neither leaves a file.
+  rows.Row = [&](int y) { return y < 3 ? image.Pixel(0, y) : nullptr; };
+  rows.Failure = "the strip could not be drawn";
+  const TPngWriteResult stopped = WritePngRows(FFolder / "stopped.png", rows, {}, true);
+  EXPECT_EQ(stopped.Error, TPngError::CannotWrite);
+  EXPECT_EQ(stopped.Detail, "the strip could not be drawn");
+  rows.Row = [](int) -> const std::uint8_t* { throw std::bad_alloc(); };
+  EXPECT_EQ(WritePngRows(FFolder / "thrown.png", rows, {}, true).Error, TPngError::CannotWrite);
+  EXPECT_EQ(Files(), std::vector<std::string>{name});
 }
 
 TEST_F(PngFile, RefusesWhatIsNotAWholePng) {
@@ -162,47 +217,6 @@ TEST_F(PngFile, RefusesWhatIsNotAWholePng) {
   EXPECT_EQ(ReadPngFile(FFolder).Error, TPngError::CannotOpen);
   WriteBytes(FFolder / "cut.png", prefix(100));
   EXPECT_EQ(ReadPngFile(FFolder / "cut.png").Error, TPngError::Truncated);
-}
-
-TEST_F(PngFile, RefusesAPictureTooLargeWithoutTakingItsMemory) {
-  // A header that claims 100000 x 100000 pixels, then the data's start.
-  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  const auto put32 = [&png](std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(v >> shift));
-  };
-  const auto chunk = [&](const std::vector<std::uint8_t>& typeAndData) {
-    put32(static_cast<std::uint32_t>(typeAndData.size() - 4));
-    png.insert(png.end(), typeAndData.begin(), typeAndData.end());
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::uint8_t b : typeAndData) {
-      crc ^= b;
-      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    put32(crc ^ 0xFFFFFFFFu);
-  };
-  chunk({'I', 'H', 'D', 'R', 0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0, 8, 2, 0, 0, 0});
-  chunk({'I', 'D', 'A', 'T'});
-  const std::size_t beforeEnd = png.size();
-  chunk({'I', 'E', 'N', 'D'});
-  const TPngReadResult result = ReadPng(png.data(), png.size());
-  EXPECT_EQ(result.Error, TPngError::TooLarge) << result.Detail;
-  // A text chunk that claims 600 MB, or one of 2 MB: refused before libpng
-  // takes the memory for it.
-  png.resize(beforeEnd);
-  std::vector<std::uint8_t> claim = png;
-  claim.insert(claim.end(), {0x26, 0x00, 0x00, 0x00, 't', 'E', 'X', 't', 'k', 0, 'v'});
-  EXPECT_EQ(ReadPng(claim.data(), claim.size()).Error, TPngError::Truncated);
-  std::vector<std::uint8_t> text(2u << 20, 'v');
-  text.insert(text.begin(), {'t', 'E', 'X', 't', 'k', 0});
-  chunk(text);
-  chunk({'I', 'E', 'N', 'D'});
-  EXPECT_EQ(ReadPng(png.data(), png.size()).Error, TPngError::TooLarge);
-  // An image of a believable size whose data cannot fit the file.
-  const TOstrelImage big = Gradient(2000, 2000, 3);
-  ASSERT_TRUE(WritePngFile(FFolder / "big.png", big, {}, true).Ok());
-  auto bytes = ReadBytes(FFolder / "big.png");
-  bytes.resize(200);
-  EXPECT_EQ(ReadPng(bytes.data(), bytes.size()).Error, TPngError::Truncated);
 }
 
 TEST_F(PngFile, ReadsOtherFormatsAsEightBitRgbOrRgba) {

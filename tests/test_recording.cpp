@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "OstrelRecording.h"
-#include "OstrelSnapshot.h"
 #include "OstrelTesting.h"
 #include "OstrelTestingGTest.h"
 #include "PngFile.h"
+#include "SnapshotView.h"
 #include "Unit1.h"
 #include "ViewSupport.h"
 

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "OstrelSnapshot.h"
+#include "PicturesFolder.h"
 #include "PngFile.h"
+#include "SnapshotName.h"
 #include "ViewSupport.h"
 
 namespace {
@@ -165,6 +166,15 @@ TEST_F(PicturesKey, FallsBackToHomeAndFollowsXdgConfigHome) {
     WriteText(configFolder + "/user-dirs.dirs", c.UserDirs);
     const TEnvironment configHome("XDG_CONFIG_HOME", c.ConfigHome);
     EXPECT_EQ(PicturesFolder(), c.Expected);
+  }
+}
+
+TEST_F(PicturesKey, ARelativeHomeIsNoHome) {
+  SetUserDirs("XDG_PICTURES_DIR=\"$HOME/Obrazy\"\n");
+  for (const char* relative : {"home", "./home", ""}) {
+    SCOPED_TRACE(relative);
+    const TEnvironment relativeHome("HOME", std::string(relative));
+    EXPECT_EQ(PicturesFolder(), "");
   }
 }
 

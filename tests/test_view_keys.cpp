@@ -3,6 +3,7 @@
 // modifiers, the caption notices, and ViewKeys off.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,8 @@ TEST_F(ViewKeys, PasteOfAnythingButAViewChangesNoPixelAndSaysWhy) {
       "ostrel-view/1 r=10 phi=0 theta=0 x=0",
       "ostrel-view/1 r=nan phi=0 theta=0 x=0 y=0",
       "ostrel-view/1 r=1e99 phi=0 theta=0 x=0 y=0",
+      "ostrel-view/1 r=0 phi=0 theta=0 x=0 y=0",
+      "ostrel-view/1 r=-4 phi=0 theta=0 x=0 y=0",
       "Kamera: R=10, Phi=0, Theta=0, X=0, Y=0",
   };
   Drag(*form, 33, 12);
@@ -171,6 +174,74 @@ TEST_F(ViewKeys, ANoticeGoesAfterAboutThreeSecondsUnlessTheCaptionChanged) {
   EXPECT_EQ(form->Caption(), "Nowy");
 }
 
+TEST_F(ViewKeys, AGoodPasteOrDropTakesAnEarlierNoticeAwayAtOnce) {
+  TOwnClock clock;
+  TTempFolder folder;
+  const std::string snapshot = folder.Path + "/view.png";
+  form->ApplyView({6, 7, 8, 0, 0});
+  ASSERT_TRUE(form->SaveSnapshot(snapshot));
+  form->SetCaption("Przed");
+  for (const bool drop : {false, true}) {
+    SCOPED_TRACE(drop ? "a drop" : "a paste");
+    ASSERT_TRUE(Clipboard()->SetAsText("nie widok"));
+    Press(id, SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL);
+    ASSERT_NE(form->Caption(), "Przed");
+    clock.Advance(500);
+    if (drop) {
+      Drop(id, snapshot);
+    } else {
+      ASSERT_TRUE(Clipboard()->SetAsText("ostrel-view/1 r=5 phi=1 theta=2 x=0 y=0"));
+      Press(id, SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL);
+    }
+    EXPECT_EQ(form->Caption(), "Przed");
+    EXPECT_EQ(form->View(), drop ? (TOstrelView{6, 7, 8, 0, 0}) : (TOstrelView{5, 1, 2, 0, 0}));
+    // The notice's timer went with it: a caption set now stays.
+    form->SetCaption("Nowy");
+    clock.Advance(5000);
+    EXPECT_EQ(form->Caption(), "Nowy");
+    form->SetCaption("Przed");
+  }
+  // With the camera in the caption, the camera shows, not the old caption.
+  form->ShowInfo = true;
+  ASSERT_TRUE(Clipboard()->SetAsText("nie widok"));
+  Press(id, SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL);
+  ASSERT_TRUE(Clipboard()->SetAsText("ostrel-view/1 r=5 phi=1 theta=2 x=0 y=0"));
+  Press(id, SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL);
+  EXPECT_EQ(form->Caption(), "Kamera: R=5, Phi=1, Theta=2, X=0, Y=0");
+}
+
+TEST_F(ViewKeys, ApplyViewRefusesAViewItCannotShowAndSaysWhy) {
+  form->ApplyView({8, 30, 20, 0.5f, -0.25f});
+  form->StartFreeRotation(4, 4, 0);
+  const std::vector<std::uint8_t> before = Frame();
+  const int frames = form->Frames;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    TOstrelView View;
+    const char* Reason;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0, 0}, "Wartość pola r= nie jest dodatnia: „0”"},
+      {{-3, 0, 0, 0, 0}, "Wartość pola r= nie jest dodatnia: „-3”"},
+      {{nan, 0, 0, 0, 0}, "Wartość pola r= nie jest liczbą skończoną"},
+      {{5, 0, 0, std::numeric_limits<float>::infinity(), 0}, "Wartość pola x= nie jest liczbą skończoną"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Reason);
+    std::string reason;
+    EXPECT_FALSE(form->ApplyView(c.View, &reason));
+    EXPECT_EQ(reason, c.Reason);
+    EXPECT_FALSE(form->ApplyView(c.View));
+    EXPECT_EQ(form->View(), (TOstrelView{8, 30, 20, 0.5f, -0.25f}));
+    EXPECT_EQ(form->Frames, frames);  // nothing drawn
+    EXPECT_TRUE(Spinning());          // nothing stopped
+  }
+  form->FRotationTimer->SetEnabled(false);
+  EXPECT_EQ(Frame(), before);
+  EXPECT_TRUE(form->ApplyView({2, 0, 0, 0, 0}));
+  EXPECT_EQ(form->View(), (TOstrelView{2, 0, 0, 0, 0}));
+}
+
 TEST_F(ViewKeys, ActOnlyWithExactlyTheirModifier) {
   struct Case {
     const char* What;
@@ -193,7 +264,6 @@ TEST_F(ViewKeys, ActOnlyWithExactlyTheirModifier) {
       {"Ctrl+Shift+R", SDLK_r, SDL_SCANCODE_R, KMOD_LCTRL | KMOD_LSHIFT},
       {"Alt+R", SDLK_r, SDL_SCANCODE_R, KMOD_LALT},
       {"Ctrl+Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_LCTRL},
-      {"Shift+Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_LSHIFT},
       {"Alt+Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_LALT},
   };
   const char* homeVariable = std::getenv("HOME");

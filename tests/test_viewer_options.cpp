@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "OstrelOptions.h"
-#include "OstrelSnapshot.h"
 #include "PngFile.h"
+#include "SnapshotView.h"
 #include "ViewSupport.h"
 
 namespace {

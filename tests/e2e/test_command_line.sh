@@ -67,6 +67,10 @@ bad_cases=(
   '--HELP'
 )
 
+# A pipe with nothing behind it: refused at once, never waited on.
+fifo="$E2E_TMP/pipe.png"
+mkfifo "$fifo"
+
 # Bad option values (arguments separated by |) and how the reason starts.
 bad_values=(
   '--view'
@@ -76,6 +80,8 @@ bad_values=(
   '--view|ostrel-view/1 r=nan phi=0 theta=0 x=0 y=0'
   '--view|/nonexistent/view.png'
   '--view|/etc/hostname'
+  "--view|$fifo"
+  '--view|ostrel-view/1 r=0 phi=0 theta=0 x=0 y=0'
   '--size'
   '--size|10'
   '--size|0x10'
@@ -95,6 +101,8 @@ bad_value_errors=(
   "bad --view 'ostrel-view/1 r=nan phi=0 theta=0 x=0 y=0': Wartość pola r= nie jest liczbą skończoną"
   "bad --view '/nonexistent/view.png': Nie można otworzyć pliku"
   "bad --view '/etc/hostname': To nie jest plik PNG"
+  "bad --view '$fifo': Nie można otworzyć pliku (not a regular file)"
+  "bad --view 'ostrel-view/1 r=0 phi=0 theta=0 x=0 y=0': Wartość pola r= nie jest dodatnia"
   '--size needs a value'
   "bad --size '10'"
   "bad --size '0x10'"

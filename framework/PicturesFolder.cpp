@@ -1,9 +1,8 @@
-#include "OstrelSnapshot.h"
+#include "PicturesFolder.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -13,7 +12,9 @@ namespace {
 constexpr std::string_view kKey = "XDG_PICTURES_DIR=";
 
 // A value as the shell would read it without expansions: double or single
-// quotes removed, a backslash in double quotes taking the next byte as it is.
+// quotes removed, a backslash in double quotes taking the next byte as it
+// is; an unquoted blank ends it. A '#' starts a comment only at the start
+// of a word, never inside this one.
 std::string Unquoted(std::string_view value) {
   std::string out;
   char quote = 0;
@@ -25,7 +26,7 @@ std::string Unquoted(std::string_view value) {
       quote = 0;
     } else if (quote != '\'' && c == '\\' && i + 1 < value.size()) {
       out += value[++i];
-    } else if (quote == 0 && (c == ' ' || c == '\t' || c == '\r' || c == '#')) {
+    } else if (quote == 0 && (c == ' ' || c == '\t' || c == '\r')) {
       break;  // the end of the assignment
     } else {
       out += c;
@@ -77,7 +78,8 @@ std::string PicturesFolderFromUserDirs(std::string_view Home, std::string_view U
 
 std::string PicturesFolder() {
   const std::string home = Environment("HOME");
-  if (home.empty()) return "";
+  // A relative home would put the pictures wherever the program runs.
+  if (home.empty() || home.front() != '/') return "";
   std::string config = Environment("XDG_CONFIG_HOME");
   // Only an absolute path counts, as the base directory rules say.
   if (config.empty() || config.front() != '/') config = home + "/.config";
@@ -87,42 +89,4 @@ std::string PicturesFolder() {
   const std::string folder = PicturesFolderFromUserDirs(home, text.str());
   if (folder != home && MakeFolders(folder)) return folder;
   return home;
-}
-
-std::string SnapshotFileName(std::string_view Program, const std::tm& Time, int Attempt) {
-  char stamp[80];  // room for any int in every field
-  std::snprintf(stamp, sizeof stamp, "-%04d-%02d-%02d-%02d%02d%02d", Time.tm_year + 1900, Time.tm_mon + 1, Time.tm_mday,
-                Time.tm_hour, Time.tm_min, Time.tm_sec);
-  std::string name = std::string(Program) + stamp;
-  if (Attempt > 1) name += "-" + std::to_string(Attempt);
-  return name + ".png";
-}
-
-std::string PngErrorText(TPngError Error, const std::string& Detail) {
-  const std::string detail = Detail.empty() ? "" : " (" + Detail + ")";
-  switch (Error) {
-    case TPngError::None: return "";
-    case TPngError::CannotOpen: return "Nie można otworzyć pliku" + detail;
-    case TPngError::NotPng: return "To nie jest plik PNG";
-    case TPngError::Truncated: return "Plik PNG jest niepełny";
-    case TPngError::Corrupt: return "Plik PNG jest uszkodzony" + detail;
-    case TPngError::TooLarge: return "Obraz PNG jest za duży";
-    case TPngError::CannotWrite: return "Nie można zapisać pliku" + detail;
-    case TPngError::Exists: return "Plik już istnieje";
-  }
-  return "Nieznany błąd pliku PNG" + detail;
-}
-
-bool ReadSnapshotView(const std::string& Path, TOstrelView& View, std::string& Reason) {
-  const TPngReadResult png = ReadPngFile(Path);
-  if (!png.Ok()) {
-    Reason = PngErrorText(png.Error, png.Detail);
-    return false;
-  }
-  const std::string* text = FindPngText(png, kSnapshotViewChunk);
-  if (!text) {
-    Reason = "Plik nie zawiera widoku";
-    return false;
-  }
-  return TOstrelView::FromText(*text, View, Reason);
 }

@@ -1,0 +1,91 @@
+#define GL_GLEXT_PROTOTYPES 1
+#include "PixelRead.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Whether the context has pixel pack buffers (OpenGL 2.1, or the extension).
+bool HasPixelPackBuffers() {
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0, minor = 0;
+  if (version && std::sscanf(version, "%d.%d", &major, &minor) == 2 && (major > 2 || (major == 2 && minor >= 1)))
+    return true;
+  const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (!extensions) return false;
+  for (const char* name : {"GL_ARB_pixel_buffer_object", "GL_EXT_pixel_buffer_object"}) {
+    const std::size_t length = std::strlen(name);
+    for (const char* at = std::strstr(extensions, name); at; at = std::strstr(at + 1, name))
+      if ((at == extensions || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
+  }
+  return false;
+}
+
+// The colour buffer frames are drawn into, to read them from.
+GLenum FrameBuffer() {
+  GLint drawn = GL_NONE;
+  glGetIntegerv(GL_DRAW_BUFFER, &drawn);
+  switch (drawn) {
+    case GL_BACK:
+    case GL_BACK_LEFT:
+    case GL_BACK_RIGHT:
+    case GL_FRONT:
+    case GL_FRONT_LEFT:
+    case GL_FRONT_RIGHT: return static_cast<GLenum>(drawn);
+    default: break;
+  }
+  GLboolean doubleBuffered = GL_FALSE;
+  glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+  return doubleBuffered ? GL_BACK : GL_FRONT;
+}
+
+}  // namespace
+
+void ReadRgbTopDown(int X, int Y, int Width, int Height, std::uint8_t* Out) {
+  if (Width <= 0 || Height <= 0) return;
+  // The read buffer and the pixel transfer (GL_PIXEL_MODE_BIT), and the
+  // pack and unpack parameters with the pack buffer's binding
+  // (GL_CLIENT_PIXEL_STORE_BIT), as the scene left them.
+  glPushAttrib(GL_PIXEL_MODE_BIT);
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+  glPixelStorei(GL_PACK_LSB_FIRST, GL_FALSE);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  // The buffer the frame was drawn into: the back buffer of a
+  // double-buffered drawable.
+  glReadBuffer(FrameBuffer());
+  // Colours as they are: no scale, bias or map.
+  glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+  for (const GLenum scale : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE})
+    glPixelTransferf(scale, 1.0f);
+  for (const GLenum bias : {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS}) glPixelTransferf(bias, 0.0f);
+  // Into client memory, not into a buffer object the scene left bound.
+  GLint packBuffer = 0;
+  const bool buffers = HasPixelPackBuffers();
+  if (buffers) glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+  if (packBuffer != 0) glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  glReadPixels(X, Y, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, Out);
+  if (packBuffer != 0) glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
+  glPopClientAttrib();
+  glPopAttrib();
+  // OpenGL counts rows from the bottom; a picture from the top.
+  const auto rowBytes = static_cast<std::size_t>(Width) * 3;
+  std::vector<std::uint8_t> row(rowBytes);
+  for (int top = 0, bottom = Height - 1; top < bottom; ++top, --bottom) {
+    std::uint8_t* a = Out + static_cast<std::size_t>(top) * rowBytes;
+    std::uint8_t* b = Out + static_cast<std::size_t>(bottom) * rowBytes;
+    std::copy_n(a, rowBytes, row.data());
+    std::copy_n(b, rowBytes, a);
+    std::copy_n(row.data(), rowBytes, b);
+  }
+}

@@ -1,0 +1,15 @@
+// Reading back what a viewer drew, whatever state of pixel storage, read
+// buffer or pixel transfer the scene left behind. Internal to the framework
+// (not installed).
+#pragma once
+
+#include <cstdint>
+
+// Reads the rectangle of Width x Height pixels whose lower left corner is
+// (X, Y) in window coordinates from the colour buffer frames are drawn into
+// (the back buffer of a double-buffered drawable) as 8-bit RGB into Out, which
+// holds Width x Height x 3 bytes: the top row first, rows tightly packed.
+// The pack parameters, the read buffer, the pixel transfer and the pixel
+// pack buffer binding it needs are set for the read and given back as they
+// were. Needs a current rendering context.
+void ReadRgbTopDown(int X, int Y, int Width, int Height, std::uint8_t* Out);

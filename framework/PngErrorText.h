@@ -1,0 +1,18 @@
+// The reasons a PNG file could not be read or written, in words: the
+// viewer's (Polish, for a caption or a box) and the testing kit's (English).
+// Internal to the framework and the kit (not installed).
+#pragma once
+
+#include <string>
+
+#include "PngFile.h"
+
+// The words a reason is given in.
+enum class TPngErrorWords {
+  Polish,   // a sentence, as the viewer's caption shows it: "Plik PNG jest niepełny (...)"
+  English,  // what follows the file's name in the kit's messages: "is truncated (...)"
+};
+
+// Why a PNG file could not be read or written, with Detail (what exactly,
+// in the system's or libpng's words) in brackets after it when there is one.
+std::string PngErrorText(TPngError Error, const std::string& Detail, TPngErrorWords Words = TPngErrorWords::Polish);

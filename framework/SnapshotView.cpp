@@ -1,0 +1,27 @@
+#include "SnapshotView.h"
+
+#include <exception>
+
+#include "PngErrorText.h"
+#include "PngFile.h"
+
+bool ReadSnapshotView(const std::string& Path, TOstrelView& View, std::string& Reason) {
+  try {
+    TPngReadOptions texts;
+    texts.Pixels = false;
+    const TPngReadResult png = ReadPngFile(Path, texts);
+    if (!png.Ok()) {
+      Reason = PngErrorText(png.Error, png.Detail);
+      return false;
+    }
+    const std::string* text = FindPngText(png, kSnapshotViewChunk);
+    if (!text) {
+      Reason = "Plik nie zawiera widoku";
+      return false;
+    }
+    return TOstrelView::FromText(*text, View, Reason);
+  } catch (const std::exception&) {
+    Reason = PngErrorText(TPngError::NoMemory, "");
+    return false;
+  }
+}
