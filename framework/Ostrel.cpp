@@ -398,7 +398,7 @@ void TOstrel::PasteView() {
   std::string reason;
   if (TOstrelView::FromText(Clipboard()->AsText(), view, reason)) {
     // An earlier notice (a paste refused a moment ago) is out of date.
-    ClearNotice();
+    DropNotice();
     ApplyView(view);
   } else {
     ShowNotice("Schowek nie zawiera widoku: " + reason);
@@ -410,7 +410,7 @@ void TOstrel::DropFile(const std::string& Path) {
   TOstrelView view;
   std::string reason;
   if (ReadSnapshotView(Path, view, reason)) {
-    ClearNotice();
+    DropNotice();
     ApplyView(view);
   } else {
     ShowNotice(reason + ": " + Path);
@@ -433,6 +433,13 @@ void TOstrel::ClearNotice() {
   if (!FNoticeTimer->Enabled()) return;
   FNoticeTimer->SetEnabled(false);
   if (Caption() == FNoticeText) SetCaption(FCaptionBeforeNotice);
+}
+
+void TOstrel::DropNotice() {
+  if (!FNoticeTimer->Enabled()) return;
+  const std::string text = FNoticeText;
+  ClearNotice();
+  if (NoticesInView) ShowMessage(text, 0);  // its copy in the view goes too
 }
 
 // --- Frames, lighting, appearance ---------------------------------------------

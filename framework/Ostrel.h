@@ -602,8 +602,10 @@ class TOstrel : public TForm {
   void PasteView();
   void DropFile(const std::string& Path);
   void NoticeTimerTick();
-  // Takes a notice out of the caption at once.
+  // Takes a notice out of the caption at once; DropNotice out of the view
+  // too, for one that no longer holds.
   void ClearNotice();
+  void DropNotice();
 
   TTimer* FNoticeTimer = nullptr;
   std::string FNoticeText;

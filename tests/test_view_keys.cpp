@@ -201,6 +201,15 @@ TEST_F(ViewKeys, AGoodPasteOrDropTakesAnEarlierNoticeAwayAtOnce) {
     EXPECT_EQ(form->Caption(), "Nowy");
     form->SetCaption("Przed");
   }
+  // A notice shown in the view too goes from both.
+  form->NoticesInView = true;
+  ASSERT_TRUE(Clipboard()->SetAsText("nie widok"));
+  Press(id, SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL);
+  ASSERT_EQ(form->Messages().size(), 1u);
+  Drop(id, snapshot);
+  EXPECT_EQ(form->Caption(), "Przed");
+  EXPECT_TRUE(form->Messages().empty());
+  form->NoticesInView = false;
   // With the camera in the caption, the camera shows, not the old caption.
   form->ShowInfo = true;
   ASSERT_TRUE(Clipboard()->SetAsText("nie widok"));
