@@ -83,6 +83,8 @@ the framework itself is in the libostrel-dev package.")
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libostrel-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libsdl2-dev, libsdl2-ttf-dev, libfontconfig-dev, libpng-dev, libgl-dev, libglu1-mesa-dev")
+# Only a viewer with ImGui panels (Ostrel::imgui) needs ImGui.
+set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "libimgui-dev")
 set(CPACK_COMPONENT_DEV_DESCRIPTION
     "framework for OpenGL viewers over SDL2 - development files
 TOstrel is a form class that owns an OpenGL window and turns any form
@@ -97,7 +99,8 @@ file (ostrel). It also holds a testing kit for viewers (Ostrel::testing,
 pkg-config module ostrel-testing): a viewer hosted with no display, driven
 by real input and a test clock, its frames compared with PNG baselines;
 the CMake function ostrel_add_viewer_test registers such a test
-(documented in testing-kit.md.gz).")
+(documented in testing-kit.md.gz), and Dear ImGui panels over a viewer
+(Ostrel::imgui, pkg-config module ostrel-imgui; needs libimgui-dev).")
 
 # Packages only from a tree configured with the /usr prefix: anywhere else
 # the libdir would not be the multiarch one.

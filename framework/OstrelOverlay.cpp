@@ -14,6 +14,7 @@
 #include "Ostrel.h"
 #include "OstrelCaptions.h"
 #include "OstrelOverlayState.h"
+#include "OstrelPassState.h"
 #include "SysUtils.h"
 
 namespace {
@@ -148,12 +149,11 @@ void SetColor(TColor color, float opacity) {
   glColor4f(ColorChannel(color, 0), ColorChannel(color, 1), ColorChannel(color, 2), opacity);
 }
 
-void DrawText(TGlyphAtlas& atlas, const TDrawOp& op) {
+// A text's quads, as the vertex array glInterleavedArrays(GL_T2F_V3F) reads.
+void AddQuads(TGlyphAtlas& atlas, const TDrawOp& op, std::vector<GLfloat>& vertices) {
   const TGlyphAtlas::TFaceInfo& face = atlas.Face(op.Pixels);
-  const double scale = 1.0 / atlas.Size();
-  SetColor(op.Color, op.Opacity);
+  const auto scale = static_cast<float>(1.0 / atlas.Size());
   int penX = op.X0, lineTop = op.Y0;
-  glBegin(GL_QUADS);
   for (std::size_t pos = 0; pos < op.Text.size();) {
     const char32_t code = NextCodePoint(op.Text, pos);
     if (code == '\n') {
@@ -164,27 +164,29 @@ void DrawText(TGlyphAtlas& atlas, const TDrawOp& op) {
     const TGlyphAtlas::TGlyph* glyph = atlas.Glyph(op.Pixels, code);
     if (!glyph) continue;
     if (glyph->Width > 0) {
-      const int x0 = penX + glyph->Left, y0 = lineTop;
-      const int x1 = x0 + glyph->Width, y1 = y0 + glyph->Height;
-      const double s0 = glyph->X * scale, t0 = glyph->Y * scale;
-      const double s1 = (glyph->X + glyph->Width) * scale, t1 = (glyph->Y + glyph->Height) * scale;
-      glTexCoord2d(s0, t0);
-      glVertex2i(x0, y0);
-      glTexCoord2d(s0, t1);
-      glVertex2i(x0, y1);
-      glTexCoord2d(s1, t1);
-      glVertex2i(x1, y1);
-      glTexCoord2d(s1, t0);
-      glVertex2i(x1, y0);
+      const auto x0 = static_cast<float>(penX + glyph->Left), y0 = static_cast<float>(lineTop + glyph->Top);
+      const float x1 = x0 + static_cast<float>(glyph->Width), y1 = y0 + static_cast<float>(glyph->Height);
+      const float s0 = static_cast<float>(glyph->X) * scale, t0 = static_cast<float>(glyph->Y) * scale;
+      const float s1 = static_cast<float>(glyph->X + glyph->Width) * scale;
+      const float t1 = static_cast<float>(glyph->Y + glyph->Height) * scale;
+      vertices.insert(vertices.end(), {s0, t0, x0, y0, 0, s0, t1, x0, y1, 0, s1, t1, x1, y1, 0, s1, t0, x1, y0, 0});
     }
     penX += glyph->Advance;
   }
-  glEnd();
+}
+
+void DrawText(TGlyphAtlas& atlas, const TDrawOp& op, std::vector<GLfloat>& vertices) {
+  vertices.clear();
+  AddQuads(atlas, op, vertices);
+  if (vertices.empty()) return;
+  SetColor(op.Color, op.Opacity);
+  glInterleavedArrays(GL_T2F_V3F, 0, vertices.data());
+  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(vertices.size() / 5));
 }
 
 // The state every text is drawn in, whatever the scene left: only what is
 // set here reaches the pixels.
-void SetTextState(int width, int height) {
+void SetPassState(int width, int height) {
   glViewport(0, 0, width, height);
   glMatrixMode(GL_TEXTURE);
   glPushMatrix();
@@ -207,9 +209,13 @@ void SetTextState(int width, int height) {
                                     GL_COLOR_LOGIC_OP,  GL_INDEX_LOGIC_OP,
                                     GL_DITHER};
   for (const GLenum capability : kOff) glDisable(capability);
+  glDisable(GL_TEXTURE_2D);
   GLint planes = 6;
   glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
   for (GLint i = 0; i < planes; ++i) glDisable(static_cast<GLenum>(GL_CLIP_PLANE0 + i));
+  // The arrays glInterleavedArrays does not turn off.
+  glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+  glDisableClientState(GL_FOG_COORD_ARRAY);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glShadeModel(GL_FLAT);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -227,7 +233,7 @@ void SetTextState(int width, int height) {
   glPixelTransferf(GL_ALPHA_BIAS, 0);
 }
 
-void RestoreState() {
+void PopPassState() {
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
@@ -239,12 +245,13 @@ void RestoreState() {
 }
 
 void DrawOps(TGlyphAtlas& atlas, const std::vector<TDrawOp>& ops, int width, int height) {
-  GLint mode = GL_RENDER;
-  glGetIntegerv(GL_RENDER_MODE, &mode);
-  if (mode != GL_RENDER) return;  // a selection or feedback pass sees no text
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-  SetTextState(width, height);
+  if (!PassMayDraw()) return;  // a selection or feedback pass sees no text
+  BeginPassState(width, height);
+  // Every glyph of the frame is in the atlas before it is uploaded.
+  std::vector<GLfloat> vertices;
+  for (const TDrawOp& op : ops)
+    if (!op.IsBox) AddQuads(atlas, op, vertices);
+  glEnable(GL_TEXTURE_2D);
   atlas.Upload();
   for (const TDrawOp& op : ops) {
     if (op.IsBox) {
@@ -253,10 +260,10 @@ void DrawOps(TGlyphAtlas& atlas, const std::vector<TDrawOp>& ops, int width, int
       glRecti(op.X0, op.Y0, op.X1, op.Y1);
     } else {
       glEnable(GL_TEXTURE_2D);
-      DrawText(atlas, op);
+      DrawText(atlas, op, vertices);
     }
   }
-  RestoreState();
+  EndPassState();
 }
 
 // The key help as a panel in the middle of the view: its sections in one
@@ -344,6 +351,22 @@ std::uint64_t gRasterised = 0;
 
 }  // namespace
 
+// --- The pass's state -------------------------------------------------------
+
+bool PassMayDraw() {
+  GLint mode = GL_RENDER;
+  glGetIntegerv(GL_RENDER_MODE, &mode);
+  return mode == GL_RENDER;
+}
+
+void BeginPassState(int Width, int Height) {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  SetPassState(Width, Height);
+}
+
+void EndPassState() { PopPassState(); }
+
 // --- TOverlay --------------------------------------------------------------
 
 void TOverlay::Text(int X, int Y, std::string_view Utf8, TTextStyle Style) {
@@ -421,6 +444,19 @@ bool TGlyphAtlas::Place(int width, int height, int& x, int& y) {
 }
 
 const TGlyphAtlas::TGlyph* TGlyphAtlas::Glyph(int pixels, char32_t codePoint) {
+  // The common letters of a size through a table, the rest through the map.
+  std::vector<const TGlyph*>* table = nullptr;
+  if (codePoint < kTableSize) {
+    table = &FTables[pixels];
+    if (table->empty()) table->resize(kTableSize, nullptr);
+    if (const TGlyph* known = (*table)[codePoint]) return known;
+  }
+  const TGlyph* glyph = Rasterise(pixels, codePoint);
+  if (table) (*table)[codePoint] = glyph;
+  return glyph;
+}
+
+const TGlyphAtlas::TGlyph* TGlyphAtlas::Rasterise(int pixels, char32_t codePoint) {
   const auto key = std::make_pair(pixels, codePoint);
   auto found = FGlyphs.find(key);
   if (found != FGlyphs.end()) return &found->second;
@@ -429,23 +465,37 @@ const TGlyphAtlas::TGlyph* TGlyphAtlas::Glyph(int pixels, char32_t codePoint) {
   TGlyphImage image;
   if (!face.Face->Render(codePoint, image) && !face.Face->Render(0xFFFD, image)) return nullptr;
   ++gRasterised;
+  // Only the ink's box goes into the atlas: the fewer pixels a quad
+  // covers, the less each frame blends.
+  int inkLeft = image.Width, inkRight = 0, inkTop = image.Height, inkBottom = 0;
+  for (int row = 0; row < image.Height; ++row)
+    for (int column = 0; column < image.Width; ++column)
+      if (image.Coverage[static_cast<std::size_t>(row) * static_cast<std::size_t>(image.Width) +
+                         static_cast<std::size_t>(column)] != 0) {
+        inkLeft = std::min(inkLeft, column);
+        inkRight = std::max(inkRight, column + 1);
+        inkTop = std::min(inkTop, row);
+        inkBottom = std::max(inkBottom, row + 1);
+      }
   TGlyph glyph;
-  glyph.Width = image.Width;
-  glyph.Height = image.Height;
-  glyph.Left = image.Left;
   glyph.Advance = image.Advance;
-  if (image.Width > 0 && image.Height > 0) {
-    if (!Place(image.Width, image.Height, glyph.X, glyph.Y)) return nullptr;
-    for (int row = 0; row < image.Height; ++row)
+  if (inkRight > inkLeft && inkBottom > inkTop) {
+    glyph.Width = inkRight - inkLeft;
+    glyph.Height = inkBottom - inkTop;
+    glyph.Left = image.Left + inkLeft;
+    glyph.Top = inkTop;
+    if (!Place(glyph.Width, glyph.Height, glyph.X, glyph.Y)) return nullptr;
+    for (int row = 0; row < glyph.Height; ++row)
       std::memcpy(&FPixels[static_cast<std::size_t>(glyph.Y + row) * FSize + static_cast<std::size_t>(glyph.X)],
-                  &image.Coverage[static_cast<std::size_t>(row) * static_cast<std::size_t>(image.Width)],
-                  static_cast<std::size_t>(image.Width));
+                  &image.Coverage[static_cast<std::size_t>(inkTop + row) * static_cast<std::size_t>(image.Width) +
+                                  static_cast<std::size_t>(inkLeft)],
+                  static_cast<std::size_t>(glyph.Width));
     if (FDirtyBottom <= FDirtyTop) {
       FDirtyTop = glyph.Y;
-      FDirtyBottom = glyph.Y + image.Height;
+      FDirtyBottom = glyph.Y + glyph.Height;
     } else {
       FDirtyTop = std::min(FDirtyTop, glyph.Y);
-      FDirtyBottom = std::max(FDirtyBottom, glyph.Y + image.Height);
+      FDirtyBottom = std::max(FDirtyBottom, glyph.Y + glyph.Height);
     }
   }
   return &FGlyphs.emplace(key, glyph).first->second;

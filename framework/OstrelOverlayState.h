@@ -27,7 +27,8 @@ class TGlyphAtlas {
   struct TGlyph {
     int X = 0, Y = 0;  // where its bitmap is in the atlas
     int Width = 0, Height = 0;
-    int Left = 0, Advance = 0;
+    int Left = 0, Top = 0;  // the bitmap's place from the pen and the line's top
+    int Advance = 0;
   };
   struct TFaceInfo {
     std::unique_ptr<TGlyphFace> Face;  // null when the font could not be opened
@@ -48,6 +49,10 @@ class TGlyphAtlas {
 
  private:
   bool Place(int width, int height, int& x, int& y);
+  const TGlyph* Rasterise(int pixels, char32_t codePoint);
+
+  static constexpr char32_t kTableSize = 0x300;       // Latin with its extensions
+  std::map<int, std::vector<const TGlyph*>> FTables;  // by size: the glyphs below kTableSize
 
   std::map<int, TFaceInfo> FFaces;
   std::map<std::pair<int, char32_t>, TGlyph> FGlyphs;

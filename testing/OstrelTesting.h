@@ -260,6 +260,11 @@ class TTestViewer {
   /// \return passed, or why not: also for a code no key of a US keyboard
   ///         gives
   TTestResult Key(WORD VirtualKey, TShiftState Shift = {});
+  /// Types text as an input method sends it (the characters, not their
+  /// keys): the viewer's window procedure gets one WM_UNICHAR a character.
+  /// \param Utf8 the text, UTF-8 (Polish letters as they are)
+  /// \return passed, or why not
+  TTestResult TypeText(const std::string& Utf8);
   /// Sizes the client area as the window manager would, and waits for the
   /// WM_SIZE.
   /// \param Width the client width in pixels, at least 1

@@ -286,6 +286,13 @@ TTestResult TTestViewer::Key(WORD VirtualKey, TShiftState Shift) {
   return End();
 }
 
+TTestResult TTestViewer::TypeText(const std::string& Utf8) {
+  if (TTestResult r = Begin("TypeText"); !r) return r;
+  if (TTestResult r = Pushed(backend::PushText(FState->Form->Handle(), Utf8)); !r) return r;
+  Settle();
+  return End();
+}
+
 TTestResult TTestViewer::Resize(int Width, int Height) {
   const std::string action = "Resize(" + std::to_string(Width) + ", " + std::to_string(Height) + ")";
   if (TTestResult r = Begin(action); !r) return r;

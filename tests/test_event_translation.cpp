@@ -2,6 +2,7 @@
 // the messages a Win32 window would receive, parameter by parameter.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <ostream>
@@ -514,6 +515,45 @@ TEST(OtherEvents, SendNothing) {
     TWindowState state;
     EXPECT_TRUE(Translate(event, state).empty()) << event.type;
   }
+}
+
+// ---- Text input ---------------------------------------------------------------
+
+TEST(TextMessages, EachCharacterOfATextEventIsOneUnicharOfItsCodePoint) {
+  struct TCase {
+    const char* Name;
+    const char* Utf8;
+    std::vector<WPARAM> CodePoints;
+  };
+  const std::vector<TCase> cases = {
+      {"ASCII", "ab", {'a', 'b'}},
+      {"Polish letters", "żółć", {0x17C, 0xF3, 0x142, 0x107}},
+      {"three and four bytes", "€😀", {0x20AC, 0x1F600}},
+      {"a stray continuation byte skipped",
+       "a\x80"
+       "b",
+       {'a', 'b'}},
+      {"a sequence cut short skipped", "\xC5z", {'z'}},
+      {"nothing", "", {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SDL_Event e{};
+    e.text.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", c.Utf8);
+    TWindowState state;
+    std::vector<Sent> expected;
+    for (const WPARAM code : c.CodePoints) expected.push_back({WM_UNICHAR, code, 0});
+    EXPECT_EQ(Translate(e, state), expected);
+  }
+}
+
+TEST(TextMessages, AFullTextEventFitsOneBatch) {
+  SDL_Event e{};
+  e.text.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", "0123456789012345678901234567890");
+  TWindowState state;
+  EXPECT_EQ(Translate(e, state).size(), 31u);
 }
 
 }  // namespace

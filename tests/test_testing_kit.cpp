@@ -528,4 +528,28 @@ TEST(TestingKitTolerance, AbsorbsALightOneStepOffAndCatchesALargerChange) {
   fs::remove_all(root);
 }
 
+// TypeText: the characters as an input method sends them, cut into events
+// between characters, arrive in order as one WM_UNICHAR each.
+class TTypingViewer : public TOstrel {
+ public:
+  explicit TTypingViewer(TComponent* Owner) : TOstrel(Owner, ScriptResource()) {}
+  void DrawScene() override {}
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_UNICHAR) Typed.push_back(static_cast<char32_t>(Message.WParam));
+    TOstrel::WndProc(Message);
+  }
+  std::u32string Typed;
+};
+
+TEST(TestingKitText, TypedTextArrivesCharacterByCharacter) {
+  TViewerHost host;
+  TTestViewer viewer = host.Create<TTypingViewer>(200, 150);
+  // Longer than one event holds, with two-byte letters across the cuts.
+  const std::string text = "Zażółć gęślą jaźń, źdźbło łąki i żółw";
+  OSTREL_ASSERT_OK(viewer.TypeText(text));
+  EXPECT_EQ(viewer.As<TTypingViewer>()->Typed, U"Zażółć gęślą jaźń, źdźbło łąki i żółw");
+  OSTREL_ASSERT_OK(viewer.TypeText(""));
+  EXPECT_EQ(viewer.As<TTypingViewer>()->Typed.size(), 37u);
+}
+
 }  // namespace

@@ -56,6 +56,7 @@ inline constexpr UINT WM_KEYDOWN = 256;
 inline constexpr UINT WM_KEYUP = 257;
 inline constexpr UINT WM_SYSKEYDOWN = 260;
 inline constexpr UINT WM_SYSKEYUP = 261;
+inline constexpr UINT WM_UNICHAR = 265;  // wParam: a typed character's code point
 inline constexpr UINT WM_SYSCOMMAND = 274;
 inline constexpr UINT WM_MOUSEMOVE = 512;
 inline constexpr UINT WM_LBUTTONDOWN = 513;

@@ -195,6 +195,21 @@ std::string PushWheel(HWND window, int x, int y, int notches) {
   return {};
 }
 
+std::string PushText(HWND window, const std::string& utf8) {
+  constexpr std::size_t kMost = sizeof(SDL_TextInputEvent::text) - 1;
+  for (std::size_t start = 0; start < utf8.size();) {
+    std::size_t end = std::min(utf8.size(), start + kMost);
+    while (end < utf8.size() && end > start && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+    SDL_Event e{};
+    e.text.type = SDL_TEXTINPUT;
+    e.text.windowID = IdOf(window);
+    utf8.copy(e.text.text, end - start, start);
+    if (std::string refused = Push(e); !refused.empty()) return refused;
+    start = end;
+  }
+  return {};
+}
+
 std::string PushClose(HWND window) {
   SDL_Event e{};
   e.window.type = SDL_WINDOWEVENT;

@@ -36,6 +36,9 @@ std::string PushButton(HWND window, TPointerButton button, bool down, int x, int
 std::string PushMotion(HWND window, unsigned held, int x, int y, int fromX, int fromY);
 // One wheel event a notch: positive away from the user.
 std::string PushWheel(HWND window, int x, int y, int notches);
+// Text typed into the window, as the input method sends it: UTF-8, in
+// events of at most 31 bytes, each cut between characters.
+std::string PushText(HWND window, const std::string& utf8);
 // The window's close button.
 std::string PushClose(HWND window);
 

@@ -142,6 +142,33 @@ void TranslateKey(const SDL_KeyboardEvent& key, const TWindowState& state, TMess
   batch.Push(msg, vk, lParam);
 }
 
+// Typed text: one WM_UNICHAR per character, wParam its code point. A byte
+// that does not start a well-formed UTF-8 sequence is skipped.
+void TranslateText(const SDL_TextInputEvent& text, TMessageBatch& batch) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.text);
+  for (std::size_t i = 0; i < sizeof text.text && bytes[i] != 0;) {
+    const unsigned char lead = bytes[i];
+    const int length = lead < 0x80             ? 1
+                       : (lead & 0xE0) == 0xC0 ? 2
+                       : (lead & 0xF0) == 0xE0 ? 3
+                       : (lead & 0xF8) == 0xF0 ? 4
+                                               : 0;
+    char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
+    bool wellFormed = length > 0 && i + static_cast<std::size_t>(length) <= sizeof text.text;
+    for (int k = 1; wellFormed && k < length; ++k) {
+      const unsigned char next = bytes[i + static_cast<std::size_t>(k)];
+      wellFormed = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    if (!wellFormed) {
+      ++i;
+      continue;
+    }
+    batch.Push(WM_UNICHAR, static_cast<WPARAM>(code), 0);
+    i += static_cast<std::size_t>(length);
+  }
+}
+
 // ---- Window ----------------------------------------------------------------
 
 // A maximise or restore the user or the window manager made; the one our
@@ -192,6 +219,7 @@ TMessageBatch TranslateEvent(const SDL_Event& event, TWindowState& state, SDL_Ke
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: TranslateButton(event.button, state, mods, batch); break;
     case SDL_MOUSEWHEEL: TranslateWheel(event.wheel, state, mods, batch); break;
+    case SDL_TEXTINPUT: TranslateText(event.text, batch); break;
     default: break;
   }
   return batch;

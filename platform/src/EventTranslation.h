@@ -20,7 +20,8 @@
 //                             of a multi-click as WM_[LRM]BUTTONDBLCLK
 //   wheel                     WM_MOUSEWHEEL, one per whole notch (+-120),
 //                             fractional (touchpad) scrolling accumulated
-// Does not produce: focus, enter/leave, text input, touch, X1/X2 buttons,
+//   text input                WM_UNICHAR, one per character (its code point)
+// Does not produce: focus, enter/leave, text editing, touch, X1/X2 buttons,
 // horizontal wheel (no handler uses them).
 #pragma once
 
@@ -56,7 +57,7 @@ struct TWindowState {
 
 // The messages one event yields, in order.
 struct TMessageBatch {
-  static constexpr std::size_t Capacity = 16;
+  static constexpr std::size_t Capacity = 32;  // a text event's characters
   std::array<TMessage, Capacity> Items{};
   std::size_t Count = 0;
 

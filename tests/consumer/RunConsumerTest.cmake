@@ -188,3 +188,8 @@ set(example ${prefix}/${EXAMPLES_DIR}/twin-viewers)
 run(${CMAKE_COMMAND} -S ${example} -B ${WORK_DIR}/twin-viewers -DCMAKE_PREFIX_PATH=${prefix}
     "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/twin-viewers)
+# The ImGui panel example, through Ostrel::imgui.
+set(example ${prefix}/${EXAMPLES_DIR}/panel-viewer)
+run(${CMAKE_COMMAND} -S ${example} -B ${WORK_DIR}/panel-viewer -DCMAKE_PREFIX_PATH=${prefix}
+    "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/panel-viewer)

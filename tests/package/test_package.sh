@@ -92,6 +92,11 @@ check_dev_contents() {
     "usr/lib/$multiarch/cmake/Ostrel/OstrelTesting.cmake"
     "usr/lib/$multiarch/pkgconfig/ostrel-testing.pc"
     usr/share/doc/libostrel-dev/testing-kit.md.gz
+    "usr/lib/$multiarch/libostrel_imgui.a"
+    "usr/lib/$multiarch/pkgconfig/ostrel-imgui.pc"
+    usr/include/ostrel/OstrelImGui.h
+    usr/include/ostrel/OstrelOverlay.h
+    usr/share/doc/libostrel-dev/examples/panel-viewer/test_panel_viewer.cpp
     usr/share/doc/libostrel-dev/examples/twin-viewers/test_twin_viewers.cpp
     usr/share/doc/libostrel-dev/examples/twin-viewers/baselines/wire-axes.png
     usr/share/doc/libostrel-dev/changelog.gz
@@ -133,6 +138,9 @@ check_fields() {
   depends_on "$program_deb" libc6 libstdc++6 libgcc-s1 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 libpng16-16 \
     libopengl0 libglu1-mesa libgl1 libegl1 fonts-dejavu-core
   depends_on "$dev_deb" libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev libgl-dev libglu1-mesa-dev
+  # ImGui only for the viewers that link Ostrel::imgui.
+  [[ $(dpkg-deb -f "$dev_deb" Recommends) == *libimgui-dev* ]] ||
+    e2e_fail "libostrel-dev does not recommend libimgui-dev"
   local deb
   for deb in "$program_deb" "$dev_deb"; do
     [[ $(dpkg-deb -f "$deb" Version) == "$VERSION" ]] || e2e_fail "${deb##*/}: version is not $VERSION"
@@ -231,6 +239,12 @@ check_consumer() {
     [[ ! -s $WORK_DIR/consumer-pc.png ]]; then
     e2e_fail "the consumer built with pkg-config fails"
   fi
+  # A viewer without the panels needs nothing of ImGui; one with them gets it
+  # through ostrel-imgui.
+  [[ $flags != *imgui* ]] || e2e_fail "ostrel's flags name ImGui: $flags"
+  flags=$(PKG_CONFIG_PATH="$pc_dir" pkg-config --cflags --libs ostrel-imgui) ||
+    e2e_fail "pkg-config does not find ostrel-imgui in the package"
+  [[ $flags == *-lostrel_imgui*-limgui* ]] || e2e_fail "ostrel-imgui's flags lack the libraries: $flags"
   e2e_log "a viewer builds and runs against the package, with CMake and with pkg-config"
 }
 

@@ -1,0 +1,140 @@
+// The panel viewer's tests, with Ostrel's testing kit: input reaches the
+// panel through real events; a press on the panel is the panel's, a drag
+// begun on the scene stays the camera's, a text field takes the keys.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "OstrelTesting.h"
+#include "OstrelTestingGTest.h"
+#include "PanelViewer.h"
+
+namespace {
+
+constexpr int kWidth = 480, kHeight = 360;
+
+struct TPanelTest : ::testing::Test {
+  void SetUp() override {
+    OSTREL_ASSERT_OK(Host.Check());
+    Viewer = Host.Create<TPanelViewer>(kWidth, kHeight);
+    OSTREL_ASSERT_OK(Viewer.Check());
+    Form = Viewer.As<TPanelViewer>();
+    ASSERT_NE(Form, nullptr);
+    ASSERT_TRUE(Form->Controls.count("Mgła")) << "the panel is drawn";
+  }
+  TPanelViewer::TRect Control(const std::string& label) { return Form->Controls.at(label); }
+  TViewerHost Host;
+  TTestViewer Viewer;
+  TPanelViewer* Form = nullptr;
+};
+
+TEST_F(TPanelTest, ClickingACheckBoxChangesTheFrame) {
+  const TFrameResult before = Viewer.Capture();
+  OSTREL_ASSERT_OK(before);
+  const auto fog = Control("Mgła");
+  OSTREL_ASSERT_OK(Viewer.Click(fog.Left() + 6, fog.CenterY()));
+  EXPECT_TRUE(Form->GetMgla());
+  const TFrameResult after = Viewer.Capture();
+  OSTREL_ASSERT_OK(after);
+  EXPECT_NE(before.Image.Pixels, after.Image.Pixels);
+  OSTREL_ASSERT_OK(Viewer.Click(fog.Left() + 6, fog.CenterY()));
+  EXPECT_FALSE(Form->GetMgla());
+}
+
+TEST_F(TPanelTest, PanelInputLeavesTheCameraAlone) {
+  Form->ShowInfo = true;
+  const std::string view = Form->View().ToText();
+  const auto slider = Control("Światło otoczenia");
+  struct TCase {
+    const char* Name;
+    std::function<TTestResult()> Input;
+  };
+  const TCase cases[] = {
+      {"a left drag along the slider",
+       [&] { return Viewer.Drag(slider.CenterX(), slider.CenterY(), slider.CenterX() + 40, slider.CenterY(), 8); }},
+      {"a right drag on the panel",
+       [&] {
+         return Viewer.Drag(slider.CenterX(), slider.CenterY(), slider.CenterX() + 30, slider.CenterY() + 30, 5,
+                            TMouseButton::Right);
+       }},
+      {"the wheel over the panel", [&] { return Viewer.Wheel(slider.CenterX(), slider.CenterY(), 3); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OSTREL_ASSERT_OK(c.Input());
+    EXPECT_EQ(Form->View().ToText(), view);
+    EXPECT_EQ(Form->Caption().rfind("Kamera", 0), std::string::npos) << Form->Caption();
+  }
+  EXPECT_NE(Form->NatezenieSwiatlaOtoczenia(), 0.3f) << "the slider moved";
+}
+
+TEST_F(TPanelTest, APressOnThePanelDoesNotStopASpin) {
+  // A spin from a drag on the scene.
+  OSTREL_ASSERT_OK(Viewer.Drag(300, 300, 360, 300, 6));
+  OSTREL_ASSERT_OK(Viewer.Advance(100));
+  const float phi = Form->View().Phi;
+  const auto fog = Control("Mgła");
+  OSTREL_ASSERT_OK(Viewer.Click(fog.Left() + 6, fog.CenterY()));
+  OSTREL_ASSERT_OK(Viewer.Advance(100));
+  EXPECT_NE(Form->View().Phi, phi) << "still spinning";
+  // A click on the scene stops it.
+  OSTREL_ASSERT_OK(Viewer.Click(300, 300));
+  const float stopped = Form->View().Phi;
+  OSTREL_ASSERT_OK(Viewer.Advance(100));
+  EXPECT_EQ(Form->View().Phi, stopped);
+}
+
+TEST_F(TPanelTest, ADragBegunOnTheSceneKeepsTurningOverThePanel) {
+  // The same drag with and without the panel in its way turns alike.
+  const auto fog = Control("Mgła");
+  const int y = fog.CenterY();
+  Form->SetSwobodneObroty(false);
+  const TOstrelView start = Form->View();
+  OSTREL_ASSERT_OK(Viewer.Drag(kWidth - 20, y, fog.CenterX(), y, 10));
+  // The release wraps the angle into a turn.
+  const double turned = (fog.CenterX() - (kWidth - 20)) / 5.0;
+  EXPECT_FLOAT_EQ(Form->View().Phi, static_cast<float>(std::fmod(start.Phi + turned + 360, 360)));
+  EXPECT_FALSE(Form->GetMgla()) << "the release over the check box is the camera's";
+}
+
+TEST_F(TPanelTest, ATextFieldTakesTheKeysAndTheTypedText) {
+  const auto field = Control("Podpis");
+  OSTREL_ASSERT_OK(Viewer.Click(field.Left() + 20, field.CenterY()));
+  ASSERT_TRUE(Form->PanelsHaveKeyboard());
+  // Select what is there and type over it; M is a letter of the text, not
+  // the viewer's fog key; Escape ends the editing, not the viewer.
+  OSTREL_ASSERT_OK(Viewer.Key('A', {TShiftStateItem::ssCtrl}));
+  OSTREL_ASSERT_OK(Viewer.Key(VK_DELETE));
+  OSTREL_ASSERT_OK(Viewer.Key('M'));
+  OSTREL_ASSERT_OK(Viewer.TypeText("Łódź m"));
+  EXPECT_EQ(Form->Label, "Łódź m");
+  EXPECT_FALSE(Form->GetMgla());
+  OSTREL_ASSERT_OK(Viewer.Key(VK_OEM_2, {TShiftStateItem::ssShift}));
+  EXPECT_FALSE(Form->KeyHelpShown());
+  // A click on the scene gives the keys back to the viewer.
+  OSTREL_ASSERT_OK(Viewer.Click(400, 300));
+  EXPECT_FALSE(Form->PanelsHaveKeyboard());
+  OSTREL_ASSERT_OK(Viewer.Key('M'));
+  EXPECT_TRUE(Form->GetMgla());
+  OSTREL_ASSERT_OK(Viewer.Key(VK_OEM_2, {TShiftStateItem::ssShift}));
+  EXPECT_TRUE(Form->KeyHelpShown());
+}
+
+TEST_F(TPanelTest, IdleWithThePanelDrawsNothing) {
+  OSTREL_ASSERT_OK(Viewer.MoveTo(400, 300));
+  const int frames = Form->Frames;
+  OSTREL_ASSERT_OK(Viewer.Advance(2000));
+  EXPECT_EQ(Form->Frames, frames);
+  // Hovering the panel draws; moving on the scene far from it does not.
+  const auto fog = Control("Mgła");
+  OSTREL_ASSERT_OK(Viewer.MoveTo(fog.CenterX(), fog.CenterY()));
+  EXPECT_GT(Form->Frames, frames);
+  OSTREL_ASSERT_OK(Viewer.MoveTo(400, 300));
+  const int left = Form->Frames;
+  OSTREL_ASSERT_OK(Viewer.MoveTo(420, 310));
+  EXPECT_EQ(Form->Frames, left);
+}
+
+}  // namespace

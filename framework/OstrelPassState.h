@@ -1,0 +1,14 @@
+// The GL state a pass over the finished scene draws in (the overlay, the
+// ImGui panels): pushed, set to what the pass relies on whatever the scene
+// left, and popped. Internal to the project's libraries (not installed).
+#pragma once
+
+// Whether a pass may draw now: false in a selection or feedback pass.
+bool PassMayDraw();
+// Pushes every attribute, client attribute and the three matrices, then
+// sets a pixel projection of the client area (y downwards), blending for
+// alpha, texturing off, and every capability a scene may leave on that
+// would change a flat coloured or textured quad turned off.
+void BeginPassState(int Width, int Height);
+// Pops what BeginPassState pushed.
+void EndPassState();
