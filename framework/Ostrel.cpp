@@ -135,6 +135,7 @@ void TOstrel::AfterConstruction() {
 }
 
 TOstrel::~TOstrel() {
+  StopRecording(false);  // the frames queued are written first
   wglMakeCurrent(nullptr, nullptr);
   wglDeleteContext(FGLContext);
   if (HandleAllocated()) ReleaseDC(Handle(), FDeviceContext);
@@ -276,8 +277,8 @@ void TOstrel::RenderFrame() {
   // The camera goes on changing, and the restore's size or paint message
   // draws the picture as it is then.
   if (!HasRenderingContext()) return;
-  const bool presentable = IsWindowPresentable(Handle());
-  if (!presentable && !FCapture) return;
+  const bool presentable = IsWindowPresentable(Handle()) && !FDrawingTile;
+  if (!presentable && !FCapture && !FDrawingTile) return;
   const auto started = std::chrono::steady_clock::now();
   if (FAutoClipPlanes) LoadProjection();
   glClearColor(ColorChannel(FKolorTla, 0), ColorChannel(FKolorTla, 1), ColorChannel(FKolorTla, 2), 0.0f);
@@ -301,10 +302,16 @@ void TOstrel::RenderFrame() {
     glColor3ub(100, 100, 255);
     DrawAxes(1.0f);
   }
-  DrawOverlayPass(started);
-  DrawAfterOverlay();
+  // A tile of a picture is the scene alone: the overlay is laid out for the
+  // window's client area.
+  if (!FDrawingTile) {
+    DrawOverlayPass(started);
+    DrawAfterOverlay();
+  }
   glFlush();
-  if (FCapture) ReadDrawnFrame();
+  FTileDrawn = FDrawingTile;
+  if (FCapture && !FDrawingTile) ReadDrawnFrame();
+  if (presentable && FRecorder) RecordPresentedFrame();
   if (presentable) SwapBuffers(FDeviceContext);
 }
 

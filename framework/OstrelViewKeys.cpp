@@ -1,7 +1,8 @@
 // The view keys and drops, while ViewKeys is on: Ctrl+S a snapshot to the
-// pictures folder, Ctrl+C the view's text to the clipboard, Ctrl+V the
-// clipboard's view, Home the start view, Shift+Home the whole scene, and a
-// dropped snapshot's view.
+// pictures folder (Ctrl+Shift+S a big one), Ctrl+R a recording started or
+// stopped, Ctrl+C the view's text to the clipboard, Ctrl+V the clipboard's
+// view, Home the start view, Shift+Home the whole scene, and a dropped
+// snapshot's view.
 #include <string>
 
 #include "Clipbrd.h"
@@ -18,6 +19,10 @@ void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
     FrameSceneKey();
     return;
   }
+  if (modifiers == (KF_CONTROL | KF_SHIFT) && key == 'S') {
+    if (!(flags & KF_REPEAT)) BigSnapshotToPicturesFolder();
+    return;
+  }
   if (modifiers != KF_CONTROL) return;
   switch (key) {
     case 'S':
@@ -28,6 +33,9 @@ void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
       if (!Clipboard()->SetAsText(View().ToText())) ShowNotice("Nie udało się skopiować widoku do schowka");
       break;
     case 'V': PasteView(); break;
+    case 'R':
+      if (!(flags & KF_REPEAT)) ToggleRecording();
+      break;
     default: break;
   }
 }
