@@ -11,7 +11,8 @@
 ///   int main(int argc, char* argv[]) { return RunViewer<TMyViewer>(argc, argv); }
 /// \endcode
 /// The program takes the options of OstrelOptions.h (--view, --size,
-/// --snapshot, --help, --version) and exits with 0 when it ends normally,
+/// --snapshot, --supersample, --record, --frames, --spin, --help,
+/// --version) and exits with 0 when it ends normally,
 /// 1 when it fails (no display or no OpenGL, with the reason on standard
 /// error; an exception, shown in a message box; a snapshot that could not
 /// be written) and 2 for a refused command line.

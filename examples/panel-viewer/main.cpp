@@ -1,20 +1,10 @@
-// The panel viewer: the demo's scene with an ImGui panel.
-#include <cstdio>
-
-#include "Forms.h"
+// The panel viewer: the demo's scene with an ImGui panel, run with every
+// viewer's options (--view, --size, --snapshot, ...).
+#include "OstrelRun.h"
 #include "PanelViewer.h"
 
-int main() {
-  int status = 0;
-  try {
-    TPanelViewer* viewer = nullptr;
-    Application->Initialize();
-    Application->CreateForm(viewer);
-    Application->Run();
-  } catch (const EPlatformUnavailable& E) {
-    std::fprintf(stderr, "ostrel-panel-viewer: %s\n", E.what());
-    status = 1;
-  }
-  Application->Finalize();
-  return status;
+int main(int argc, char* argv[]) {
+  TViewerProgram program("ostrel-panel-viewer", "1.0");
+  program.Summary = "Shows the demo's scene with a panel of its settings.\n";
+  return RunViewer<TPanelViewer>(argc, argv, program);
 }

@@ -114,7 +114,9 @@ endif()
 set(shot ${WORK_DIR}/refused.png)
 foreach(case "--bogus:unrecognised argument '--bogus'" "--help|--version:unrecognised argument '--version'"
              "--size|0x10:bad --size '0x10'" "--view|nonsense:bad --view 'nonsense'"
-             "--size:--size needs a value" "--size|8x8|--size|9x9:--size given twice")
+             "--size:--size needs a value" "--size|8x8|--size|9x9:--size given twice"
+             "--supersample|5:bad --supersample '5'" "--frames|3:--frames needs --record"
+             "--spin|1:bad --spin '1'" "--record|${WORK_DIR}/frames-refused:--record and --snapshot cannot go together")
   string(FIND "${case}" ":" colon)
   string(SUBSTRING "${case}" 0 ${colon} args)
   math(EXPR colon "${colon} + 1")
@@ -167,6 +169,32 @@ execute_process(COMMAND ${CONVERT} ${WORK_DIR}/view.png ${WORK_DIR}/again.png -m
                 OUTPUT_VARIABLE differing)
 if(NOT (differing STREQUAL "0"))
   fail("--view FILE.png gives the same picture (${differing} pixels differ)")
+endif()
+
+# --supersample: the same size, drawn larger and averaged.
+consumer(${program} ${offscreen} -- --size 64x48 --supersample 2 --snapshot ${WORK_DIR}/supersampled.png)
+execute_process(COMMAND ${IDENTIFY} -format "%m %w %h" ${WORK_DIR}/supersampled.png OUTPUT_VARIABLE shape)
+if(NOT (rc EQUAL 0 AND shape STREQUAL "PNG 64 48"))
+  fail("--supersample 2 (${shape})")
+endif()
+
+# --record with --frames and --spin: the frames of the spin, each another
+# picture; a folder that is not empty is refused with nothing written.
+set(frames ${WORK_DIR}/frames)
+consumer(${program} ${offscreen} -- --size 32x24 --spin 300,200 --record ${frames} --frames 3)
+file(GLOB written RELATIVE ${frames} ${frames}/*)
+if(NOT (rc EQUAL 0 AND written STREQUAL "000001.png;000002.png;000003.png"))
+  fail("--record ${frames} --frames 3 wrote '${written}'")
+endif()
+execute_process(COMMAND ${CONVERT} ${frames}/000001.png ${frames}/000002.png -metric AE -compare -format "%[distortion]" info:
+                OUTPUT_VARIABLE differing)
+if(differing STREQUAL "0")
+  fail("--spin 300,200: the second frame of the recording is the first")
+endif()
+consumer(${program} ${offscreen} -- --size 32x24 --record ${frames} --frames 1)
+file(GLOB again RELATIVE ${frames} ${frames}/*)
+if(NOT (rc EQUAL 2 AND again STREQUAL written))
+  fail("--record into a folder that is not empty")
 endif()
 
 # A snapshot that cannot be written: exit 1 with the path and the reason.
