@@ -47,6 +47,20 @@ int Channel(const TOstrelImage& image, int x, int y, int c) {
   return image.Pixel(x, y)[c];
 }
 
+// Why an image's pixels cannot be read as its size says; empty when they
+// can.
+std::string Malformed(const TOstrelImage& image) {
+  if (image.Width < 0 || image.Height < 0) return "has a negative size (" + Size(image) + ")";
+  if (image.Channels != 3 && image.Channels != 4)
+    return "has " + std::to_string(image.Channels) + " channels, not 3 or 4";
+  const std::size_t expected = static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height) *
+                               static_cast<std::size_t>(image.Channels);
+  if (image.Pixels.size() != expected)
+    return "has " + std::to_string(image.Pixels.size()) + " bytes of pixels where " + Size(image) + " x " +
+           std::to_string(image.Channels) + " channels need " + std::to_string(expected);
+  return {};
+}
+
 // Writes what a failed comparison leaves in the output folder; says in
 // Written what went where, and why what did not.
 struct TOutput {
@@ -70,6 +84,16 @@ TImageDifference DifferenceOf(const TOstrelImage& Actual, const TOstrelImage& Ex
   TImageDifference d;
   const int width = std::max(Actual.Width, Expected.Width);
   const int height = std::max(Actual.Height, Expected.Height);
+  for (const auto& [image, which] :
+       {std::pair{&Actual, "the actual image"}, std::pair{&Expected, "the expected image"}}) {
+    if (const std::string problem = Malformed(*image); !problem.empty()) {
+      d.Result = TTestResult::Fail(std::string("DifferenceOf: ") + which + " " + problem);
+      d.Total = static_cast<std::uint64_t>(std::max(width, 1)) * static_cast<std::uint64_t>(std::max(height, 1));
+      d.Differing = d.Total;
+      d.LargestChannelDifference = 255;
+      return d;
+    }
+  }
   if (width <= 0 || height <= 0) return d;
   d.Picture.Width = width;
   d.Picture.Height = height;
@@ -154,6 +178,7 @@ TTestResult CompareWithBaseline(const TOstrelImage& Image, const std::string& Na
   }
 
   const TImageDifference d = DifferenceOf(Image, read.Image, Options.Tolerance);
+  if (!d.Result) return TTestResult::Fail(what + d.Result.Message);
   const bool otherSize = Image.Width != read.Image.Width || Image.Height != read.Image.Height;
   const double share = d.Total ? static_cast<double>(d.Differing) / static_cast<double>(d.Total) : 1.0;
   if (otherSize || share > Options.MaxDifferingShare) {

@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -119,6 +120,12 @@ TTestResult CompareWithBaseline(const TOstrelImage& Image, const std::string& Na
 /// picture of them (red over grey; pixels only one image has count as
 /// differing). Images of different sizes are compared over the larger one.
 struct TImageDifference {
+  /// Passed when both images could be compared; failed, saying which and
+  /// why, when one is malformed (a negative size, channels other than 3 or
+  /// 4, or a pixel array of another length than width x height x
+  /// channels). A malformed image differs everywhere: Differing is Total
+  /// then, and Picture is empty.
+  TTestResult Result;
   std::uint64_t Differing = 0;       ///< the pixels differing beyond the tolerance
   std::uint64_t Total = 0;           ///< the pixels compared: the larger width x the larger height
   int LargestChannelDifference = 0;  ///< 0-255; 255 where the sizes differ
@@ -126,8 +133,8 @@ struct TImageDifference {
   /// dimmed grey of the frame; empty when both images are.
   TOstrelImage Picture;
 };
-/// Compares two pictures pixel by pixel (see TImageDifference). Does not
-/// check their pixel arrays against their sizes.
+/// Compares two pictures pixel by pixel (see TImageDifference), after
+/// checking each image's pixel array against its size.
 /// \param Actual the frame, 8-bit RGB or RGBA
 /// \param Expected the baseline, likewise
 /// \param Tolerance the channel difference still alike (TCompareOptions)
@@ -144,7 +151,9 @@ struct TViewerState {
   std::string NotCreated;   // why no viewer was made (empty once one was)
   std::string Action;       // the call running now
   std::string DestroyedBy;  // the call under which the viewer was destroyed
+  std::string Gone;         // why the host destroyed it, where it did
   bool Destroyed = false;
+  bool Main = false;     // it stands for the program's main form
   unsigned Buttons = 0;  // the buttons held (backend::PointerButtonBit)
   int X = 0, Y = 0;      // where the pointer was last
 };
@@ -176,11 +185,21 @@ class TViewerHost;
 /// A handle to a viewer made by TViewerHost::Create. Every call fails with a
 /// message, and does nothing else, when there is no viewer behind it: none
 /// was created (a default handle, or creating it failed), or it has been
-/// destroyed (Release, its own Escape or close, the host's end).
+/// destroyed (see below).
+///
+/// Escape, Close and the close button do what they do in the program. The
+/// first viewer of a host stands for the program's main form: closing it
+/// ends the program's loop, and the host then destroys every viewer it
+/// made, as the program's end does. Closing any other viewer hides it
+/// (Visible is then false): it stays, takes calls, and its form's Show
+/// brings it back.
+/// A viewer is also destroyed by its own Release, by a quit request (the
+/// main viewer's destruction posts one), by the host's end, and by
+/// Application->Finalize.
 ///
 /// A call fails when the viewer is gone before it; one that the viewer does
 /// not survive (Escape, close, a Release from a timer) passes, and the next
-/// call says under which call it went.
+/// call says under which call it went, and why.
 ///
 /// Input goes the way real input goes: SDL events for the viewer's window,
 /// taken by the platform's loop (Application->ProcessMessages) and
@@ -195,6 +214,14 @@ class TTestViewer {
   /// Whether the viewer exists.
   /// \return false before it was created and once it is destroyed
   bool Alive() const { return FState && FState->Form; }
+  /// Whether the viewer exists and its window is shown.
+  /// \return false once it is destroyed, and while it is hidden (closed,
+  ///         when it does not stand for the main form); a minimised viewer
+  ///         is visible
+  bool Visible() const;
+  /// Whether the viewer stands for the program's main form.
+  /// \return true for the host's first viewer (see the class's description)
+  bool Main() const { return FState && FState->Main; }
   /// Whether the viewer exists, or why not.
   /// \return passed; or failed, saying that no viewer was created (and why)
   ///         or that it was destroyed and under which call
@@ -266,14 +293,17 @@ class TTestViewer {
   /// \return passed, or why not
   TTestResult TypeText(const std::string& Utf8);
   /// Sizes the client area as the window manager would, and waits for the
-  /// WM_SIZE.
+  /// WM_SIZE. The viewer's drawable follows, as on a display.
   /// \param Width the client width in pixels, at least 1
   /// \param Height the client height in pixels, at least 1
   /// \return passed, or why not: also for a size below 1 x 1, and when the
-  ///         client area does not come to that size
+  ///         client area, or the drawable under it, does not come to that
+  ///         size
   TTestResult Resize(int Width, int Height);
   /// Presses the window's close button; the viewer takes it as it would
-  /// from the user.
+  /// from the user: the main viewer ends the program's loop (and with it
+  /// every viewer of the host), any other is hidden (see the class's
+  /// description).
   /// \return passed, or why not
   TTestResult Close();
   /// The host's Advance, failing when this viewer was gone before it.
@@ -283,7 +313,9 @@ class TTestViewer {
 
   /// The frame as drawn now (TOstrel::CaptureFrame).
   /// \return the frame, 8-bit RGB, top row first; failed when there is no
-  ///         viewer or it drew none (no rendering context, or minimised)
+  ///         viewer, it drew none (no rendering context, or minimised), or
+  ///         its drawable does not cover its client area (such a frame
+  ///         never becomes a baseline)
   TFrameResult Capture();
   /// What the viewer draws under a place (TOstrel::PickAt): no input is
   /// sent, no frame presented.
@@ -318,14 +350,19 @@ class TTestViewer {
 };
 
 /// The application as the program runs it, for the viewers of one test.
-/// Constructing it initialises the application once per process, on SDL's
-/// offscreen driver (a real Mesa GL context with no display) unless
-/// OSTREL_TEST_DISPLAY=1; installs the test clock, from which every TTimer
-/// then fires; and, while offscreen, records message boxes instead of
-/// showing them. Destroying it destroys the viewers it made and puts the
-/// real clock and the previous box handler back. One host at a time: a
-/// second one made while the first lives does nothing, and its Check says
-/// so.
+/// Constructing it gives the viewers a home folder of their own (HOME and
+/// XDG_CONFIG_HOME, whose user-dirs.dirs names a pictures folder:
+/// PicturesFolder) under the output folder, so that nothing a viewer writes
+/// (Ctrl+S) goes into the user's home; initialises the application once per
+/// process, on SDL's offscreen driver (a real Mesa GL context with no
+/// display) unless OSTREL_TEST_DISPLAY=1; installs the test clock, from
+/// which every TTimer then fires; and, while offscreen, records message
+/// boxes instead of showing them. Destroying it destroys the viewers it made
+/// and puts the environment, the real clock and the previous box handler
+/// back. One host at a time: a second one made while the first lives does
+/// nothing, and its Check says so. The viewers belong to the application:
+/// Application->Finalize (or DestroyForms) while the host lives destroys
+/// them, and every later call of the host and its handles fails, saying so.
 class TViewerHost {
  public:
   /// Starts the application if it has not started, and installs the test
@@ -341,9 +378,17 @@ class TViewerHost {
   TViewerHost& operator=(const TViewerHost&) = delete;
 
   /// Whether the host works.
-  /// \return passed, or why the application could not start or another
-  ///         host is alive (every call then fails with that message)
+  /// \return passed, or why the application could not start, another
+  ///         host is alive, its home folder could not be made, or the
+  ///         application was finalised under it (every call then fails with
+  ///         that message)
   const TTestResult& Check() const { return FStatus; }
+  /// The viewers' pictures folder, where Ctrl+S writes: `home/Pictures`
+  /// under the output folder (OSTREL_TEST_OUTPUT_DIR, or ostrel-test-output
+  /// in the current folder), HOME being `home`. Made by the host, and kept
+  /// after it, as a failed comparison's files are.
+  /// \return its absolute path; empty when the host does not work
+  const std::string& PicturesFolder() const { return FPictures; }
   /// Whether it runs on the offscreen driver.
   /// \return true on SDL's offscreen driver (boxes are then recorded);
   ///         false on a real display
@@ -352,7 +397,9 @@ class TViewerHost {
   /// Makes a viewer of class T (constructed with the host's owner and
   /// args, then its creation chain), its client area Width x Height pixels,
   /// and shows it. A window system that gives it another size is reported
-  /// on stderr.
+  /// on stderr. The first viewer (or the first after the main one went)
+  /// stands for the program's main form, unless the application has a main
+  /// form of its own (TApplication::CreateForm).
   /// \tparam T the viewer's class, derived from TOstrel
   /// \param Width the client width in pixels; less than 1 counts as 1
   /// \param Height the client height in pixels; less than 1 counts as 1
@@ -386,11 +433,24 @@ class TViewerHost {
   void ClearBoxes();
 
  private:
+  friend struct TViewerHostLoop;
   TTestViewer Adopt(std::shared_ptr<ostrel_testing_detail::TViewerState> State, TOstrel* Form, int Width, int Height);
   TTestViewer NotCreated(std::string Why);
+  bool MakeHome();
+  // After each round of the loop: where the program's loop would have
+  // ended (Terminate, a quit request), destroys the viewers as its end does.
+  void EndWhereTheLoopEnds();
+  // The owner of the viewers has been destroyed by the application's end.
+  void OwnerGone();
+  void Forget(const std::string& Why);
 
   TTestResult FStatus;
-  std::unique_ptr<TComponent> FOwner;
+  TComponent* FOwner = nullptr;  // owned by the application
+  std::vector<std::weak_ptr<ostrel_testing_detail::TViewerState>> FViewers;
+  unsigned FQuits = 0;  // quit requests posted up to the last round
+  std::string FPictures;
+  // The environment before the host: variable, value (or unset).
+  std::vector<std::pair<std::string, std::optional<std::string>>> FEnvironment;
   bool FRecordsBoxes = false;
   bool FOwnsClock = false;
 };
@@ -402,8 +462,7 @@ TTestViewer TViewerHost::Create(int Width, int Height, Args&&... args) {
   auto state = std::make_shared<ostrel_testing_detail::TViewerState>();
   state->Action = "Create";
   try {
-    T* form =
-        NewForm<ostrel_testing_detail::THosted<T>>(FOwner.get(), state, Width, Height, std::forward<Args>(args)...);
+    T* form = NewForm<ostrel_testing_detail::THosted<T>>(FOwner, state, Width, Height, std::forward<Args>(args)...);
     return Adopt(std::move(state), form, Width, Height);
   } catch (const std::exception& E) {
     return NotCreated(std::string("creating the viewer failed: ") + E.what());

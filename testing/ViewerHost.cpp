@@ -1,22 +1,60 @@
 // The host and the viewer handles: the application on the offscreen driver,
-// the test clock behind the platform's clock seam, recorded boxes, and input
-// pushed for a viewer's window as the window system sends it (DriveSeam.h),
-// pumped through the platform's loop.
+// the test clock behind the platform's clock seam, recorded boxes, the
+// viewers' own home folder, input pushed for a viewer's window as the window
+// system sends it (DriveSeam.h), pumped through the platform's loop, and the
+// end of the program's loop where the program's would end.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "BoxSeam.h"
 #include "DriveSeam.h"
 #include "OstrelTesting.h"
 #include "TestClock.h"
 
+// What the loop's rounds tell the host.
+struct TViewerHostLoop {
+  static void AfterRound() {
+    if (Host) Host->EndWhereTheLoopEnds();
+  }
+  static void OwnerGone() {
+    if (Host) Host->OwnerGone();
+  }
+  static TViewerHost* Host;
+};
+TViewerHost* TViewerHostLoop::Host = nullptr;
+
 namespace {
 
-TViewerHost* gHost = nullptr;
+namespace fs = std::filesystem;
+
+TViewerHost*& gHost = TViewerHostLoop::Host;
+
+// The call running now, for the message of a viewer it ended.
+std::string gAction;
+
+// The viewers' owner, owned by the application: its end (Finalize,
+// DestroyForms) destroys the viewers as it destroys every form, and tells
+// the host first.
+class THostOwner : public TComponent {
+ public:
+  THostOwner() : TComponent(Application) {}
+  ~THostOwner() override {
+    if (!Released) TViewerHostLoop::OwnerGone();
+  }
+  THostOwner(const THostOwner&) = delete;
+  THostOwner& operator=(const THostOwner&) = delete;
+  void DestroyViewers() { DestroyComponents(); }
+  bool Released = false;  // destroyed by the host itself
+};
 
 // The test clock: it moves only when a test advances it.
 std::uint64_t gNow = 0;
@@ -39,12 +77,31 @@ bool Requested(const char* variable) {
 constexpr int kSettleRounds = 64;
 
 // Runs the loop until the events pushed (and those SDL made of them) are
-// handled.
+// handled; then ends the program's loop where the program's would have
+// ended.
 void Settle() {
   for (int round = 0; round < kSettleRounds; ++round) {
     Application->ProcessMessages();
-    if (!backend::EventsPending()) return;
+    if (!backend::EventsPending()) break;
   }
+  TViewerHostLoop::AfterRound();
+}
+
+// Why a frame read from the viewer would not be its whole client area
+// (its drawable is smaller: the rest would be undefined); empty when it
+// would be, or there is no context to tell.
+std::string DrawableMismatch(TOstrel& form) {
+  int width = 0, height = 0;
+  if (!form.HasRenderingContext() || !backend::CurrentDrawableSize(width, height)) return {};
+  if (width >= form.ClientWidth() && height >= form.ClientHeight()) return {};
+  return "its drawable is " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels, smaller than its client area " + std::to_string(form.ClientWidth()) + " x " +
+         std::to_string(form.ClientHeight()) + ": a frame would not cover the client area";
+}
+
+std::optional<std::string> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
 std::string Quoted(const std::string& name) { return "the viewer \"" + name + "\""; }
@@ -76,6 +133,10 @@ TViewerHost::TViewerHost() {
     FStatus = TTestResult::Fail("another TViewerHost is alive: one host at a time (the test clock is the process's)");
     return;
   }
+  gHost = this;
+  // Before the application starts, so that what it writes at start (the GL
+  // driver's caches) goes there too.
+  if (!MakeHome()) return;
   if (!Application->Initialized()) {
     if (Requested("OSTREL_TEST_DISPLAY")) {
       // The real display, whatever the test command asked for.
@@ -104,8 +165,10 @@ TViewerHost::TViewerHost() {
       said = true;
     }
   }
-  gHost = this;
-  FOwner = std::make_unique<TComponent>(nullptr);
+  FOwner = new THostOwner;
+  // A loop the host stands in for starts afresh, as a program's does.
+  if (Application->Terminated()) backend::ForgetTerminate();
+  FQuits = backend::QuitsPosted();
   // From the real time on, so that timers armed before keep sensible
   // deadlines.
   gNow = backend::Now();
@@ -123,10 +186,92 @@ TViewerHost::TViewerHost() {
 
 TViewerHost::~TViewerHost() {
   if (gHost != this) return;
-  FOwner.reset();  // the viewers, and what they own
+  if (FOwner) {
+    Forget("when its host ended");
+    auto* owner = static_cast<THostOwner*>(FOwner);
+    owner->Released = true;
+    delete owner;  // the viewers, and what they own
+    FOwner = nullptr;
+  }
   if (FRecordsBoxes) SetMessageBoxHandler(std::move(gPreviousBoxHandler));
   if (FOwnsClock) backend::SetClock(gPreviousClock);
+  for (auto& [name, value] : FEnvironment) {
+    if (value)
+      setenv(name.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name.c_str());
+  }
   gHost = nullptr;
+}
+
+bool TViewerHost::MakeHome() {
+  const std::optional<std::string> outputDir = Variable("OSTREL_TEST_OUTPUT_DIR");
+  std::error_code error;
+  const fs::path output =
+      fs::absolute(outputDir && !outputDir->empty() ? fs::path(*outputDir) : fs::path("ostrel-test-output"), error);
+  const fs::path home = output / "home";
+  const fs::path pictures = home / "Pictures";
+  if (!error) fs::create_directories(pictures, error);
+  if (!error) fs::create_directories(home / ".config", error);
+  if (!error) {
+    // Written whole and renamed: tests of other processes may share it.
+    const fs::path dirs = home / ".config" / "user-dirs.dirs";
+    const fs::path temporary = dirs.string() + "." + std::to_string(getpid());
+    std::ofstream out(temporary, std::ios::trunc);
+    out << "XDG_PICTURES_DIR=\"$HOME/Pictures\"\n";
+    out.close();
+    if (!out) error = std::make_error_code(std::errc::io_error);
+    if (!error) fs::rename(temporary, dirs, error);
+    std::error_code ignored;
+    if (error) fs::remove(temporary, ignored);
+  }
+  if (error) {
+    FStatus = TTestResult::Fail("cannot make the viewers' home folder " + home.string() + ": " + error.message());
+    gHost = nullptr;
+    return false;
+  }
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XAUTHORITY"}) FEnvironment.emplace_back(name, Variable(name));
+  // A display's authority is found through the user's home unless named.
+  const std::optional<std::string> userHome = Variable("HOME");
+  if (!Variable("XAUTHORITY") && userHome && !userHome->empty())
+    setenv("XAUTHORITY", (*userHome + "/.Xauthority").c_str(), 1);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  FPictures = pictures.string();
+  return true;
+}
+
+void TViewerHost::Forget(const std::string& Why) {
+  for (const auto& weak : FViewers)
+    if (const auto state = weak.lock(); state && state->Form && state->Gone.empty()) state->Gone = Why;
+  FViewers.clear();
+}
+
+void TViewerHost::EndWhereTheLoopEnds() {
+  if (!FStatus || !FOwner) return;
+  const bool terminated = Application->Terminated();
+  if (!terminated && backend::QuitsPosted() == FQuits) return;
+  std::string main;
+  for (const auto& weak : FViewers)
+    if (const auto state = weak.lock(); state && state->Main) main = "\"" + state->Name + "\"";
+  const std::string during = gAction.empty() ? "" : " during " + gAction;
+  const std::string cause = terminated ? "the application was terminated" + during + " (by closing the main viewer " +
+                                             main + ", or by Terminate)"
+                                       : "a quit request was posted" + during + " (by destroying the main viewer " +
+                                             main + ", or by PostQuitMessage)";
+  Forget(cause + ", which ends the program's loop and with it every viewer");
+  // As the program's end does once its loop is over.
+  static_cast<THostOwner*>(FOwner)->DestroyViewers();
+  backend::ForgetTerminate();
+  FQuits = backend::QuitsPosted();
+}
+
+void TViewerHost::OwnerGone() {
+  Forget("by the application's end (Application->Finalize or DestroyForms) while its host was alive");
+  FOwner = nullptr;
+  FStatus = TTestResult::Fail(
+      "the application ended (Application->Finalize or DestroyForms) while this TViewerHost was alive: its "
+      "viewers are destroyed, and it takes no more calls");
 }
 
 bool TViewerHost::Offscreen() const { return Application->Initialized() && backend::HeadlessDriver(); }
@@ -134,11 +279,14 @@ bool TViewerHost::Offscreen() const { return Application->Initialized() && backe
 std::uint64_t TViewerHost::Now() const { return gNow; }
 
 void TViewerHost::ProcessMessages() {
-  if (FStatus) Settle();
+  if (!FStatus) return;
+  gAction = "ProcessMessages";
+  Settle();
 }
 
 TTestResult TViewerHost::Advance(unsigned Milliseconds) {
   if (!FStatus) return FStatus;
+  gAction = "Advance(" + std::to_string(Milliseconds) + ")";
   const std::uint64_t end = gNow + Milliseconds;
   // Each round fires what is due and moves the deadlines on, so a deadline
   // due at once again after a round means a timer that never moves on.
@@ -168,6 +316,9 @@ TTestViewer TViewerHost::NotCreated(std::string Why) {
 TTestViewer TViewerHost::Adopt(std::shared_ptr<ostrel_testing_detail::TViewerState> State, TOstrel* Form, int Width,
                                int Height) {
   State->Form = Form;
+  State->Main = backend::ClaimMainForm(Form);
+  FViewers.push_back(State);
+  gAction = "Create";
   // The designer's caption: a viewer's own caption may change as it runs.
   State->Name = Form->Resource().Caption.empty() ? Form->Caption() : Form->Resource().Caption;
   Form->Show();
@@ -189,17 +340,19 @@ TTestResult TTestViewer::Check() const {
   if (!FState->NotCreated.empty()) return TTestResult::Fail("no viewer was created: " + FState->NotCreated);
   if (FState->Destroyed) {
     const std::string when = FState->DestroyedBy.empty() ? "after its last call" : "during " + FState->DestroyedBy;
-    return TTestResult::Fail(Quoted(FState->Name) + " was destroyed " + when +
-                             " (released, closed by a key or its close button, or its host ended)"
-                             " and takes no more calls");
+    const std::string why = FState->Gone.empty() ? " (released, or deleted)" : ", " + FState->Gone + ",";
+    return TTestResult::Fail(Quoted(FState->Name) + " was destroyed " + when + why + " and takes no more calls");
   }
   return TTestResult::Pass();
 }
+
+bool TTestViewer::Visible() const { return Alive() && backend::WindowShown(FState->Form->Handle()); }
 
 TTestResult TTestViewer::Begin(const std::string& Action) {
   TTestResult status = Check();
   if (!status) return TTestResult::Fail(Action + ": " + status.Message);
   FState->Action = Action;
+  gAction = Quoted(FState->Name) + "'s " + Action;
   return status;
 }
 
@@ -306,6 +459,9 @@ TTestResult TTestViewer::Resize(int Width, int Height) {
     return TTestResult::Fail(action + ": " + Quoted(FState->Name) + " stayed " +
                              std::to_string(FState->Form->ClientWidth()) + " x " +
                              std::to_string(FState->Form->ClientHeight()));
+  if (FState->Form)
+    if (const std::string mismatch = DrawableMismatch(*FState->Form); !mismatch.empty())
+      return TTestResult::Fail(action + ": " + Quoted(FState->Name) + ": " + mismatch);
   return End();
 }
 
@@ -329,9 +485,14 @@ TFrameResult TTestViewer::Capture() {
     return frame;
   }
   frame.Image = FState->Form->CaptureFrame();
-  if (frame.Image.Empty())
+  if (frame.Image.Empty()) {
     frame.Result = TTestResult::Fail("Capture: " + Quoted(FState->Name) +
                                      " drew no frame (it has no rendering context, or it is minimised)");
+  } else if (const std::string mismatch = DrawableMismatch(*FState->Form); !mismatch.empty()) {
+    // Such a frame is partly undefined: never a frame to compare or keep.
+    frame.Image = {};
+    frame.Result = TTestResult::Fail("Capture: " + Quoted(FState->Name) + ": " + mismatch);
+  }
   End();
   return frame;
 }

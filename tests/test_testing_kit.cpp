@@ -2,14 +2,17 @@
 // loop into a viewer's window procedure, the key map's inverse, handles of
 // viewers that are gone or never were, and frames against baselines (good,
 // differing, missing and broken ones, and the update mode).
+#include <EGL/egl.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "PngFile.h"
 #include "TestClock.h"
 #include "TestSupport.h"
+#include "ViewSupport.h"
 
 namespace {
 
@@ -263,11 +267,204 @@ TEST_F(TestingKit, ResizeWaitsForTheNewClientSize) {
   EXPECT_FALSE(Passed(view.Resize(0, 10)));
 }
 
-TEST_F(TestingKit, CloseIsTheCloseButtonsMessage) {
-  OSTREL_ASSERT_OK(view.Close());
-  ASSERT_EQ(form().Of(WM_CLOSE).size(), 1u);
-  EXPECT_FALSE(IsWindowPresentable(form().Handle())) << "a viewer that is not the main form hides";
-  EXPECT_TRUE(view.Alive());
+// A viewer with a triangle off the centre: a frame drawn into part of the
+// client area only differs from a whole one.
+class TTriangleViewer : public TScriptViewer {
+ public:
+  using TScriptViewer::TScriptViewer;
+  void DrawScene() override {
+    glColor3f(1, 0.5f, 0);
+    glBegin(GL_TRIANGLES);
+    glVertex3f(-1, -1, 0);
+    glVertex3f(1.5f, -0.5f, 0);
+    glVertex3f(0.2f, 1.2f, 0);
+    glEnd();
+  }
+};
+
+TEST(TestingKitResize, AResizedViewerDrawsTheFrameOfOneMadeAtThatSize) {
+  TViewerHost host;
+  TTestViewer resized = host.Create<TTriangleViewer>(200, 150);
+  const std::pair<int, int> sizes[] = {{320, 240}, {120, 90}, {400, 300}, {200, 150}};
+  for (const auto& [width, height] : sizes) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    OSTREL_ASSERT_OK(resized.Resize(width, height));
+    const TFrameResult frame = resized.Capture();
+    OSTREL_ASSERT_OK(frame);
+    TTestViewer fresh = host.Create<TTriangleViewer>(width, height);
+    const TFrameResult expected = fresh.Capture();
+    OSTREL_ASSERT_OK(expected);
+    const TImageDifference d = DifferenceOf(frame.Image, expected.Image, 0);
+    OSTREL_EXPECT_OK(d.Result);
+    EXPECT_EQ(d.Differing, 0u) << "of " << d.Total;
+    fresh.Form()->Release();
+    host.ProcessMessages();
+  }
+}
+
+// EGL, as SDL loaded it for the offscreen driver.
+template <class F>
+F EglFunction(const char* name) {
+  void* egl = dlopen("libEGL.so.1", RTLD_LAZY | RTLD_NOLOAD);
+  if (!egl) return nullptr;
+  auto function = reinterpret_cast<F>(dlsym(egl, name));
+  dlclose(egl);
+  return function;
+}
+
+TEST(TestingKitResize, AFrameThatDoesNotCoverTheClientAreaFailsAndNeverBecomesABaseline) {
+  TViewerHost host;
+  TTestViewer view = host.Create<TTriangleViewer>(200, 150);
+  ASSERT_TRUE(view.Form()->HasRenderingContext());
+  const auto getDisplay = EglFunction<decltype(&eglGetCurrentDisplay)>("eglGetCurrentDisplay");
+  const auto getContext = EglFunction<decltype(&eglGetCurrentContext)>("eglGetCurrentContext");
+  const auto getSurface = EglFunction<decltype(&eglGetCurrentSurface)>("eglGetCurrentSurface");
+  const auto querySurface = EglFunction<decltype(&eglQuerySurface)>("eglQuerySurface");
+  const auto chooseConfig = EglFunction<decltype(&eglChooseConfig)>("eglChooseConfig");
+  const auto createPbuffer = EglFunction<decltype(&eglCreatePbufferSurface)>("eglCreatePbufferSurface");
+  const auto makeCurrent = EglFunction<decltype(&eglMakeCurrent)>("eglMakeCurrent");
+  const auto destroySurface = EglFunction<decltype(&eglDestroySurface)>("eglDestroySurface");
+  ASSERT_TRUE(getDisplay && getContext && getSurface && querySurface && chooseConfig && createPbuffer && makeCurrent &&
+              destroySurface);
+  // The viewer's context drawing into a drawable smaller than its client
+  // area, behind the platform's back: what a drawable that does not follow
+  // the window leaves.
+  const EGLDisplay display = getDisplay();
+  EGLint configId = 0, count = 0;
+  EGLConfig config = nullptr;
+  ASSERT_TRUE(querySurface(display, getSurface(EGL_DRAW), EGL_CONFIG_ID, &configId));
+  const EGLint byId[] = {EGL_CONFIG_ID, configId, EGL_NONE};
+  ASSERT_TRUE(chooseConfig(display, byId, &config, 1, &count) && count == 1);
+  const EGLint size[] = {EGL_WIDTH, 120, EGL_HEIGHT, 90, EGL_NONE};
+  const EGLSurface small = createPbuffer(display, config, size);
+  ASSERT_NE(small, EGL_NO_SURFACE);
+  ASSERT_TRUE(makeCurrent(display, small, small, getContext()));
+
+  const fs::path root = fs::temp_directory_path() / "ostrel-kit-uncovered";
+  fs::remove_all(root);
+  TCompareOptions options;
+  options.BaselineDir = (root / "baselines").string();
+  options.OutputDir = (root / "out").string();
+  const TFrameResult frame = view.Capture();
+  EXPECT_FALSE(frame.Result.Passed);
+  EXPECT_TRUE(frame.Image.Empty());
+  EXPECT_NE(frame.Result.Message.find("drawable is 120 x 90 pixels, smaller than its client area 200 x 150"),
+            std::string::npos)
+      << frame.Result.Message;
+  for (const char* update : {"0", "1"}) {
+    SCOPED_TRACE(std::string("OSTREL_UPDATE_BASELINES=") + update);
+    setenv("OSTREL_UPDATE_BASELINES", update, 1);
+    const TTestResult r = view.MatchesBaseline("uncovered", options);
+    unsetenv("OSTREL_UPDATE_BASELINES");
+    EXPECT_FALSE(r.Passed);
+    EXPECT_NE(r.Message.find("would not cover the client area"), std::string::npos) << r.Message;
+    EXPECT_FALSE(fs::exists(root / "baselines" / "uncovered.png"));
+  }
+  wglMakeCurrent(nullptr, nullptr);
+  destroySurface(display, small);
+  // Made current again through the platform, the drawable is the window's.
+  OSTREL_EXPECT_OK(view.Capture());
+  fs::remove_all(root);
+}
+
+// The ways a viewer closes, as the user or its own code closes it.
+struct TClosing {
+  const char* What;
+  std::function<TTestResult(TTestViewer&)> Close;
+};
+const TClosing kClosings[] = {
+    {"Escape", [](TTestViewer& v) { return v.Key(VK_ESCAPE); }},
+    {"the close button", [](TTestViewer& v) { return v.Close(); }},
+    {"Close() from a timer's tick",
+     [](TTestViewer& v) {
+       TCountingTimer timer(10, [&v] {
+         if (v.Alive()) v.Form()->Close();
+       });
+       timer.Timer->SetEnabled(true);
+       return v.Advance(10);
+     }},
+};
+
+TEST(TestingKitClose, ClosingTheMainViewerEndsTheLoopAndEveryViewerWithIt) {
+  for (const TClosing& closing : kClosings) {
+    SCOPED_TRACE(closing.What);
+    TViewerHost host;
+    TTestViewer main = host.Create<TScriptViewer>(80, 60);
+    TTestViewer second = host.Create<TScriptViewer>(80, 60);
+    ASSERT_TRUE(main.Main());
+    EXPECT_FALSE(second.Main());
+    EXPECT_EQ(Application->MainForm(), main.Form());
+    OSTREL_ASSERT_OK(closing.Close(main));  // the viewer's own doing: the call passes
+    for (TTestViewer* gone : {&main, &second}) {
+      EXPECT_FALSE(gone->Alive());
+      EXPECT_FALSE(gone->Visible());
+      const TTestResult r = gone->Key('A');
+      EXPECT_FALSE(r.Passed);
+      EXPECT_NE(r.Message.find("which ends the program's loop"), std::string::npos) << r.Message;
+    }
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    EXPECT_FALSE(Application->Terminated()) << "the host's loop starts again";
+    // The host goes on; its next viewer stands for the main form again.
+    OSTREL_ASSERT_OK(host.Check());
+    TTestViewer next = host.Create<TScriptViewer>(80, 60);
+    EXPECT_TRUE(next.Main());
+    EXPECT_TRUE(next.Visible());
+  }
+}
+
+TEST(TestingKitClose, ClosingAnotherViewerHidesItAndItStays) {
+  for (const TClosing& closing : kClosings) {
+    SCOPED_TRACE(closing.What);
+    TViewerHost host;
+    TTestViewer main = host.Create<TScriptViewer>(80, 60);
+    TTestViewer second = host.Create<TScriptViewer>(80, 60);
+    EXPECT_TRUE(second.Visible());
+    OSTREL_ASSERT_OK(closing.Close(second));
+    EXPECT_TRUE(second.Alive());
+    EXPECT_FALSE(second.Visible());
+    EXPECT_TRUE(main.Visible());
+    OSTREL_EXPECT_OK(second.Key('A'));
+    OSTREL_EXPECT_OK(main.Key('A'));
+    second.Form()->Show();
+    EXPECT_TRUE(second.Visible());
+  }
+}
+
+TEST(TestingKitClose, ReleasingTheMainViewerEndsTheLoopToo) {
+  TViewerHost host;
+  TTestViewer main = host.Create<TScriptViewer>(80, 60);
+  TTestViewer second = host.Create<TScriptViewer>(80, 60);
+  main.Form()->Release();
+  host.ProcessMessages();
+  EXPECT_FALSE(main.Alive());
+  EXPECT_FALSE(second.Alive());
+  const TTestResult r = second.Click(1, 1);
+  EXPECT_NE(r.Message.find("a quit request was posted during ProcessMessages"), std::string::npos) << r.Message;
+}
+
+TEST(TestingKitHome, TheViewersWriteIntoAHomeOfTheirOwnUnderTheOutputFolder) {
+  const TTempFolder output;
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  const std::string userHome = home;
+  const std::vector<std::string> inUserHome = FilesIn(userHome);
+  {
+    const TEnvironment outputDir("OSTREL_TEST_OUTPUT_DIR", output.Path);
+    TViewerHost host;
+    OSTREL_ASSERT_OK(host.Check());
+    EXPECT_EQ(host.PicturesFolder(), output.Path + "/home/Pictures");
+    EXPECT_STREQ(std::getenv("HOME"), (output.Path + "/home").c_str());
+    TTestViewer view = host.Create<TTriangleViewer>(80, 60);
+    OSTREL_ASSERT_OK(view.Key('S', {TShiftStateItem::ssCtrl}));
+    const std::vector<std::string> pictures = FilesIn(host.PicturesFolder());
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_NE(view.Form()->Caption().find(host.PicturesFolder() + "/" + pictures[0]), std::string::npos)
+        << view.Form()->Caption();
+    EXPECT_TRUE(host.Boxes().empty());
+  }
+  EXPECT_STREQ(std::getenv("HOME"), userHome.c_str()) << "the host puts the user's home back";
+  EXPECT_EQ(std::getenv("XDG_CONFIG_HOME"), nullptr);
+  EXPECT_EQ(FilesIn(userHome), inUserHome);
 }
 
 TEST(TestingKitHandles, SayWhyThereIsNoViewer) {
@@ -309,6 +506,37 @@ TEST(TestingKitHandles, SayWhyThereIsNoViewer) {
       EXPECT_NE(r.Message.find(h.Says), std::string::npos) << r.Message;
     }
   }
+}
+
+// In the child: a host and its viewer across Application->Finalize; exits
+// 0 when every later call failed saying so, and the host's end was sound.
+[[noreturn]] void CallsAfterFinalize() {
+  int failures = 0;
+  const auto says = [&failures](const TTestResult& r, const char* text) {
+    if (r.Passed || r.Message.find(text) == std::string::npos) {
+      std::fprintf(stderr, "%s\n", r.Message.c_str());
+      ++failures;
+    }
+  };
+  {
+    TViewerHost host;
+    TTestViewer view = host.Create<TScriptViewer>(50, 50);
+    if (!view.Alive()) std::_Exit(2);
+    Application->Finalize();
+    if (view.Alive() || view.Visible()) ++failures;
+    says(view.Key('A'), "by the application's end (Application->Finalize or DestroyForms)");
+    says(view.Capture().Result, "Application->Finalize");
+    says(host.Check(), "the application ended (Application->Finalize or DestroyForms) while this TViewerHost");
+    says(host.Advance(10), "takes no more calls");
+    says(host.Create<TScriptViewer>(50, 50).Check(), "takes no more calls");
+    host.ProcessMessages();
+  }
+  std::_Exit(failures == 0 ? 0 : 1);
+}
+
+TEST(TestingKitHostDeathTest, AHostAcrossFinalizeFailsItsCallsSayingSo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CallsAfterFinalize(), testing::ExitedWithCode(0), "");
 }
 
 TEST(TestingKitHandles, AViewerReleasedByATimerIsGoneAfterTheAdvance) {
@@ -403,6 +631,37 @@ TEST(ImageDifference, PixelsNotInBothImagesDifferWhateverTheTolerance) {
     EXPECT_EQ(d.Differing, 75u) << tolerance;  // all but the 5 x 5 both have
     EXPECT_EQ(d.LargestChannelDifference, 255);
   }
+}
+
+TEST(ImageDifference, MalformedImagesFailAndDifferEverywhere) {
+  const TOstrelImage good{4, 3, 3, std::vector<std::uint8_t>(36, 9)};
+  struct Case {
+    const char* What;
+    TOstrelImage Image;
+    const char* Says;
+  };
+  const Case cases[] = {
+      {"pixels short of the size", {4, 3, 3, std::vector<std::uint8_t>(35, 9)}, "35 bytes of pixels"},
+      {"no pixels at all", {400, 300, 4, {}}, "0 bytes of pixels where 400 x 300 x 4 channels need 480000"},
+      {"more pixels than the size", {4, 3, 3, std::vector<std::uint8_t>(48, 9)}, "48 bytes of pixels"},
+      {"two channels", {4, 3, 2, std::vector<std::uint8_t>(24, 9)}, "2 channels, not 3 or 4"},
+      {"a negative width", {-4, 3, 3, {}}, "a negative size"},
+  };
+  for (const Case& c : cases) {
+    for (const bool actual : {true, false}) {
+      SCOPED_TRACE(std::string(c.What) + (actual ? " as the actual image" : " as the expected image"));
+      const TImageDifference d = actual ? DifferenceOf(c.Image, good, 255) : DifferenceOf(good, c.Image, 255);
+      EXPECT_FALSE(d.Result.Passed);
+      EXPECT_NE(d.Result.Message.find(actual ? "the actual image" : "the expected image"), std::string::npos)
+          << d.Result.Message;
+      EXPECT_NE(d.Result.Message.find(c.Says), std::string::npos) << d.Result.Message;
+      EXPECT_GT(d.Total, 0u);
+      EXPECT_EQ(d.Differing, d.Total);
+      EXPECT_TRUE(d.Picture.Empty());
+    }
+  }
+  OSTREL_EXPECT_OK(DifferenceOf(good, good, 0).Result);
+  OSTREL_EXPECT_OK(DifferenceOf(TOstrelImage{}, TOstrelImage{}, 0).Result);
 }
 
 TEST_F(Baselines, TheShareOfDifferingPixelsDecides) {

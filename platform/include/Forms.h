@@ -250,6 +250,11 @@ class TApplication : public TComponent {
   /// of size changes is one WM_SIZE with the latest size; keys, buttons and
   /// wheel notches each arrive, in the order they were made. Timers keep a
   /// fixed schedule and drop the ticks a busy loop missed.
+  /// \throws EPlatformUnavailable, naming the display, when the Wayland
+  ///         compositor goes away: the loop ends, and Finalize still runs
+  ///         afterwards (leaving the windows to the process's end). Losing
+  ///         the X server ends the process at once, with exit code 1 and a
+  ///         message naming the display: Xlib cannot go on after it.
   void Run();
   /// Makes Run return once the message being handled is done.
   void Terminate() { FTerminated = true; }

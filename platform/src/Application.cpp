@@ -7,6 +7,8 @@
 
 #include "Backend.h"
 #include "Dialogs.h"
+#include "LostDisplay.h"
+#include "OffscreenDrawable.h"
 #include "X11Connection.h"
 #include "X11Errors.h"
 #include "X11GlPreload.h"
@@ -55,6 +57,7 @@ TApplication::TApplication() : TComponent(nullptr), Title(program_invocation_sho
 
 void TApplication::Initialize() {
   if (FInitialized) return;
+  if (backend::DisplayLost()) throw EPlatformUnavailable(backend::LostDisplayMessage());
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // A stable window class (AppId), so desktops group the windows and match
   // them to the program's desktop entry.
@@ -112,9 +115,11 @@ void TApplication::Run() {
   // before it (in tests, say) have posted theirs already.
   FQuitPosted = false;
   if (FMainForm) FMainForm->Show();
-  const auto ended = [this] { return FTerminated || FQuitPosted; };
+  const auto ended = [this] { return FTerminated || FQuitPosted || !backend::LostDisplayMessage().empty(); };
   while (!ended()) backend::PumpOnce(true, ended);
   FQuitPosted = false;
+  // The display went away: no way on, and no success.
+  if (const std::string& lost = backend::LostDisplayMessage(); !lost.empty()) throw EPlatformUnavailable(lost);
 }
 
 void TApplication::ProcessMessages() { backend::PumpOnce(false, {}); }
@@ -136,8 +141,11 @@ void TApplication::Finalize() {
   DestroyForms();
   backend::EndMessageLoop();
   backend::ForgetX11Connection();
-  if (FInitialized) SDL_Quit();
+  // SDL's end would wait on a display that is gone.
+  if (FInitialized && !backend::DisplayLost()) SDL_Quit();
   backend::ForgetSpareBoxWindows();
+  backend::ForgetOwnDrawables();
+  backend::ForgetWaylandConnection();
   FInitialized = false;
   FTerminated = false;
   FQuitPosted = false;

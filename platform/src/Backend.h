@@ -48,6 +48,13 @@ struct TApplicationBookkeeping {
   static void PostQuit() { Application->PostQuit(); }
   static void FormDestroyed(TForm* form) { Application->FormDestroyed(form); }
   static unsigned QuitsPosted() { return Application->QuitsPosted(); }
+  // For the testing kit's stand-in for Run (DriveSeam.h).
+  static bool ClaimMainForm(TForm* form) {
+    if (Application->FMainForm) return false;
+    Application->FMainForm = form;
+    return true;
+  }
+  static void ForgetTerminate() { Application->FTerminated = false; }
 };
 
 namespace backend {

@@ -23,6 +23,7 @@
 #include "BoxFont.h"
 #include "BoxIcon.h"
 #include "BoxLayout.h"
+#include "OffscreenDrawable.h"
 #include "X11Dialog.h"
 
 namespace backend {
@@ -167,7 +168,7 @@ TBoxWindow::TBoxWindow(const TMessageBoxRequest& request) : FRequest(request), F
   SDL_ShowWindow(FWindow.get());
   if (owner) SDL_SetWindowModalFor(FWindow.get(), owner);
   SDL_RaiseWindow(FWindow.get());
-  if (context && contextWindow) SDL_GL_MakeCurrent(contextWindow, context->Context);
+  if (context && contextWindow) MakeGlCurrent(contextWindow, context->Context);
   Paint();
 }
 

@@ -7,6 +7,7 @@
 #include "Backend.h"
 #include "BoxSeam.h"
 #include "BoxWindow.h"
+#include "LostDisplay.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void WriteToStderr(const TMessageBoxRequest& r) {
 // answer the box.
 bool CanShowBoxes() {
   return Application->Initialized() && !Application->Finalizing() && SDL_GetCurrentVideoDriver() &&
-         !backend::HeadlessDriver();
+         !backend::HeadlessDriver() && !backend::DisplayLost();
 }
 
 int ShowBox(const TMessageBoxRequest& r) {

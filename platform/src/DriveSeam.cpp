@@ -143,6 +143,14 @@ std::string VideoDriverName() {
   return driver ? driver : "";
 }
 
+bool WindowShown(HWND window) { return window && (SDL_GetWindowFlags(window->Window) & SDL_WINDOW_SHOWN) != 0; }
+
+bool ClaimMainForm(TForm* form) { return TApplicationBookkeeping::ClaimMainForm(form); }
+
+unsigned QuitsPosted() { return TApplicationBookkeeping::QuitsPosted(); }
+
+void ForgetTerminate() { TApplicationBookkeeping::ForgetTerminate(); }
+
 bool EventsPending() {
   SDL_PumpEvents();
   return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;

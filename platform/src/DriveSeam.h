@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Classes.h"
+#include "Forms.h"
 #include "WinApi.h"
 
 namespace backend {
@@ -18,6 +19,26 @@ namespace backend {
 bool HeadlessDriver();
 // The name of the video driver SDL runs on; empty before it starts.
 std::string VideoDriverName();
+
+// The size in pixels of the drawable the current GL context draws to, as
+// the driver has it: the EGL surface on the offscreen driver, the window's
+// drawable as SDL reports it elsewhere. False when no context is current.
+bool CurrentDrawableSize(int& width, int& height);
+
+// Whether the window is shown: not hidden (by ShowWindow(SW_HIDE), or the
+// Close of a form that is not the main one); a minimised window is shown.
+bool WindowShown(HWND window);
+
+// The application's main form set by hand, for a loop that stands in for
+// Run: the form's Close then terminates the application. Only while the
+// application has none (CreateForm sets it otherwise): false then.
+bool ClaimMainForm(TForm* form);
+// How many quit requests have been posted so far: what ends Run besides
+// Terminate.
+unsigned QuitsPosted();
+// Forgets a Terminate, as Finalize does, for a loop that stands in for Run
+// and starts again.
+void ForgetTerminate();
 
 // Whether SDL's queue still holds events, after taking what the window
 // system has sent.

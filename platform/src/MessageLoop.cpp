@@ -23,6 +23,8 @@
 #include "BoxSeam.h"
 #include "BoxWindow.h"
 #include "EventQueue.h"
+#include "LostDisplay.h"
+#include "OffscreenDrawable.h"
 #include "TestClock.h"
 #include "TimerSchedule.h"
 #include "X11Wait.h"
@@ -121,7 +123,9 @@ bool DispatchToBoxes(const SDL_Event& event, Uint32 id) {
 
 void HandleEvent(const SDL_Event& e) {
   if (e.type == SDL_QUIT) {
-    // The session or a signal asks the program to end.
+    // The session or a signal asks the program to end; on Wayland also a
+    // broken connection, which is a lost display.
+    backend::CheckWaylandConnection();
     Application->Terminate();
     return;
   }
@@ -213,6 +217,9 @@ void DispatchEvent(const SDL_Event& event) {
   HWND window = id ? FindWindow(id) : nullptr;
   if (!window) return;
   if (event.type == SDL_WINDOWEVENT) PlaceFrame(window);
+  // The drawable follows a new size before the form hears of it.
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+    BindOwnDrawable(window->Window);
   SDL_GL_GetDrawableSize(window->Window, &window->State.DrawableWidth, &window->State.DrawableHeight);
   window->State.Maximized = (SDL_GetWindowFlags(window->Window) & SDL_WINDOW_MAXIMIZED) != 0;
   if (event.type == SDL_DROPFILE) {
@@ -251,6 +258,10 @@ void NoteBoxClosed() { gStaleKeys = {true, Now() + 1000}; }
 // ---- The pump -----------------------------------------------------------------
 
 void PumpOnce(bool block, const std::function<bool()>& stop) {
+  // Nothing more comes from a display that is gone, and SDL's calls on it
+  // may never return.
+  CheckWaylandConnection();
+  if (DisplayLost()) return;
   // Released forms go as soon as the message that released them is done.
   const auto afterEach = [] { DestroyReleasedForms(); };
   FireDueTimers();
@@ -331,7 +342,8 @@ void RunModalLoop(const std::function<bool()>& Done) {
   // request posted while it is open, which Run then still sees.
   const unsigned quits = TApplicationBookkeeping::QuitsPosted();
   const auto ended = [&] {
-    return Application->Terminated() || TApplicationBookkeeping::QuitsPosted() != quits || Done();
+    return Application->Terminated() || TApplicationBookkeeping::QuitsPosted() != quits ||
+           !backend::LostDisplayMessage().empty() || Done();
   };
   while (!ended()) backend::PumpOnce(true, ended);
 }

@@ -3,6 +3,8 @@
 // window is created (TApplication::Initialize), since X11 and EGL choose a
 // window's visual when the window is made.
 #include "Backend.h"
+#include "LostDisplay.h"
+#include "OffscreenDrawable.h"
 #include "WglFaults.h"
 
 using winapi::BOOL;
@@ -43,19 +45,24 @@ HGLRC wglCreateContext(HDC hdc) {
   SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
   SDL_GLContext context = SDL_GL_CreateContext(hdc->Window->Window);
   // SDL makes a new context current; WGL does not.
-  SDL_GL_MakeCurrent(previousWindow, previousContext);
+  backend::MakeGlCurrent(previousWindow, previousContext);
   if (!context) return nullptr;
   return new HGLRC__{context, hdc->Window->Window};
 }
 
 BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
+  // No GL call reaches a display that is gone.
+  if (backend::DisplayLost()) {
+    gCurrent = nullptr;
+    return hglrc ? FALSE : TRUE;
+  }
   if (!hglrc) {
     SDL_GL_MakeCurrent(nullptr, nullptr);
     gCurrent = nullptr;
     return TRUE;
   }
   if (Faulty(wgl_faults::MakeCurrent) || !hdc) return FALSE;
-  if (SDL_GL_MakeCurrent(hdc->Window->Window, hglrc->Context) != 0) return FALSE;
+  if (backend::MakeGlCurrent(hdc->Window->Window, hglrc->Context) != 0) return FALSE;
   gCurrent = hglrc;
   // A frame per pointer move must never wait for the display's refresh.
   SDL_GL_SetSwapInterval(0);
@@ -64,8 +71,13 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
 
 BOOL wglDeleteContext(HGLRC hglrc) {
   if (!hglrc) return FALSE;
-  if (SDL_GL_GetCurrentContext() == hglrc->Context) SDL_GL_MakeCurrent(nullptr, nullptr);
   if (gCurrent == hglrc) gCurrent = nullptr;
+  if (backend::DisplayLost()) {
+    // Left to the process's end, with the display's connection.
+    delete hglrc;
+    return TRUE;
+  }
+  if (SDL_GL_GetCurrentContext() == hglrc->Context) SDL_GL_MakeCurrent(nullptr, nullptr);
   SDL_GL_DeleteContext(hglrc->Context);
   delete hglrc;
   return TRUE;
@@ -76,7 +88,7 @@ HGLRC wglGetCurrentContext() {
 }
 
 BOOL SwapBuffers(HDC hdc) {
-  if (!hdc) return FALSE;
-  SDL_GL_SwapWindow(hdc->Window->Window);
+  if (!hdc || backend::DisplayLost()) return FALSE;
+  if (!backend::SwapOwnDrawable(hdc->Window->Window)) SDL_GL_SwapWindow(hdc->Window->Window);
   return TRUE;
 }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Backend.h"
+#include "LostDisplay.h"
+#include "OffscreenDrawable.h"
 #include "X11Connection.h"
 #include "X11Place.h"
 
@@ -29,6 +31,7 @@ HWND CreateFormWindow(TForm* form, const TFormResource& resource, int width, int
                                         std::max(1, height), flags);
   if (!window) throw EPlatformUnavailable(std::string("cannot create an OpenGL window: ") + SDL_GetError());
   NoteX11Connection(window);
+  NoteWaylandConnection(window);
   auto* handle = new HWND__;
   handle->Window = window;
   handle->Form = form;
@@ -39,8 +42,10 @@ HWND CreateFormWindow(TForm* form, const TFormResource& resource, int width, int
 
 void DestroyFormWindow(HWND window) {
   std::erase(Windows(), window);
-  // A window that cannot be destroyed safely stays hidden until exit.
-  backend::DestroySdlWindow(window->Window);
+  backend::ForgetOwnDrawable(window->Window);
+  // A window that cannot be destroyed safely stays hidden until exit; on a
+  // lost display, as it is.
+  if (!backend::DisplayLost()) backend::DestroySdlWindow(window->Window);
   delete window;
 }
 

@@ -51,6 +51,9 @@ struct TX11Connection {
   // still is, nothing has been queued since, and the wait flushes nothing
   // (Xlib's flush reads the socket twice, found empty at every tick).
   unsigned long FlushedUpTo = 0;
+  // Readable once an event has been pushed from a thread other than the
+  // user-interface one (an eventfd; -1 where none could be made).
+  int Wake = -1;
 };
 TX11Connection& NotedX11Connection();
 

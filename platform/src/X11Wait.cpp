@@ -4,9 +4,10 @@
 // most of what a minimised spinning viewer costs, at 100 ticks a second.
 // Here, when SDL has nothing queued, the wait flushes the connection and
 // polls its socket alone until the tick is due; only input on it (or a
-// signal) hands the wait back to SDL, which then reads what came. SDL's
-// own wake-up (an event pushed from another thread) is a message to one of
-// its windows on the same connection, so it ends this wait too. A signal
+// signal) hands the wait back to SDL, which then reads what came. An event
+// pushed from another thread, for which SDL would wake its own wait, makes
+// the connection's wake-up readable (X11Connection.cpp), which the wait
+// polls too. A signal
 // SDL turns into a quit request, and what SDL's pump does on a clock of its
 // own (a focus change it settles late), are seen only by SDL's pump: at
 // least every kSdlWaitMs the wait is SDL's own, so neither is held back
@@ -15,6 +16,7 @@
 #include "X11Wait.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -45,9 +47,13 @@ int WaitForX11Input(int timeoutMs) {
   }
   // Events Xlib has read already are not on the socket any more.
   if (connection.EventsQueued(connection.Connection, QueuedAlready) > 0) return 1;
-  pollfd socket{connection.Socket, POLLIN, 0};
-  const int ready = poll(&socket, 1, timeoutMs);
-  return ready == 0 ? 0 : 1;
+  pollfd ready[2] = {{connection.Socket, POLLIN, 0}, {connection.Wake, POLLIN, 0}};
+  if (poll(ready, 2, timeoutMs) == 0) return 0;
+  if (ready[1].revents & POLLIN) {
+    std::uint64_t count = 0;
+    if (read(connection.Wake, &count, sizeof count) < 0) return 1;
+  }
+  return 1;
 }
 
 }  // namespace backend
