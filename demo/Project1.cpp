@@ -37,11 +37,13 @@ int main(int argc, char** argv) {
   try {
     Application->AppId = program.AppId;
     Application->Initialize();
-    if (options.Size)
-      Application->CreateForm(Form1, options.Size->Width, options.Size->Height);
+    PrepareViewerOptions(options);
+    if (const std::optional<TClientSize> size = ViewerWindowSize(options))
+      Application->CreateForm(Form1, size->Width, size->Height);
     else
       Application->CreateForm(Form1);
-    // --view and --snapshot; a snapshot ends the program.
+    // --view, --spin, --snapshot and --record; a snapshot or a recording
+    // ends the program.
     if (const std::optional<int> status = ApplyViewerOptions(*Form1, options, program)) {
       Application->Finalize();
       return *status;

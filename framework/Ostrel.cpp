@@ -148,6 +148,7 @@ void TOstrel::AfterConstruction() {
 }
 
 TOstrel::~TOstrel() {
+  StopRecording(false);  // the frames queued are written first
   wglMakeCurrent(nullptr, nullptr);
   wglDeleteContext(FGLContext);
   if (HandleAllocated()) ReleaseDC(Handle(), FDeviceContext);
@@ -348,6 +349,10 @@ void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
     FrameSceneKey();
     return;
   }
+  if (modifiers == (KF_CONTROL | KF_SHIFT) && key == 'S') {
+    if (!(flags & KF_REPEAT)) BigSnapshotToPicturesFolder();
+    return;
+  }
   if (modifiers != KF_CONTROL) return;
   switch (key) {
     case 'S':
@@ -358,6 +363,9 @@ void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
       if (!Clipboard()->SetAsText(View().ToText())) ShowNotice("Nie udało się skopiować widoku do schowka");
       break;
     case 'V': PasteView(); break;
+    case 'R':
+      if (!(flags & KF_REPEAT)) ToggleRecording();
+      break;
     default: break;
   }
 }
@@ -441,8 +449,8 @@ void TOstrel::RenderFrame() {
   // The camera goes on changing, and the restore's size or paint message
   // draws the picture as it is then.
   if (!HasRenderingContext()) return;
-  const bool presentable = IsWindowPresentable(Handle());
-  if (!presentable && !FCapture) return;
+  const bool presentable = IsWindowPresentable(Handle()) && !FDrawingTile;
+  if (!presentable && !FCapture && !FDrawingTile) return;
   const auto started = std::chrono::steady_clock::now();
   if (FAutoClipPlanes) LoadProjection();
   glClearColor(ColorChannel(FKolorTla, 0), ColorChannel(FKolorTla, 1), ColorChannel(FKolorTla, 2), 0.0f);
@@ -466,10 +474,16 @@ void TOstrel::RenderFrame() {
     glColor3ub(100, 100, 255);
     DrawAxes(1.0f);
   }
-  DrawOverlayPass(started);
-  DrawAfterOverlay();
+  // A tile of a picture is the scene alone: the overlay is laid out for the
+  // window's client area.
+  if (!FDrawingTile) {
+    DrawOverlayPass(started);
+    DrawAfterOverlay();
+  }
   glFlush();
-  if (FCapture) ReadDrawnFrame();
+  FTileDrawn = FDrawingTile;
+  if (FCapture && !FDrawingTile) ReadDrawnFrame();
+  if (presentable && FRecorder) RecordPresentedFrame();
   if (presentable) SwapBuffers(FDeviceContext);
 }
 

@@ -13,7 +13,9 @@
 ///   WM_KEYDOWN            Enter: maximise / restore; Escape: close; F1: about;
 ///                         while ViewKeys is on, with Ctrl alone, S: snapshot
 ///                         to the pictures folder; C: the view's text to the
-///                         clipboard; V: the clipboard's view applied;
+///                         clipboard; V: the clipboard's view applied; R:
+///                         recording starts or stops; with Ctrl+Shift, S: a
+///                         snapshot BigSnapshotScale times the window's size;
 ///                         Home with no modifier: the start view; and
 ///                         Shift+Home: the scene bounds framed (FitView)
 ///   WM_DROPFILES          while ViewKeys is on: the view stored in a
@@ -316,6 +318,18 @@ class TOstrel : public TForm {
   /// \param Reason when given, set to why the write failed (Polish)
   /// \return false on failure
   bool SaveSnapshot(const std::string& Path, std::string* Reason = nullptr);
+  /// Writes CaptureFrame(Width, Height, Supersample) to Path as the other
+  /// overload writes a snapshot, band by band as it is drawn: the whole
+  /// picture is never held in memory, so any size up to 16384 x 16384 can be
+  /// written.
+  /// \param Path the file to write; an existing one is replaced
+  /// \param Width the picture's width in pixels, 1 to 16384
+  /// \param Height its height, 1 to 16384
+  /// \param Supersample 1 to 4: drawn that many times larger each way and
+  ///        averaged over blocks of Supersample x Supersample pixels
+  /// \param Reason when given, set to why the write failed (Polish)
+  /// \return false on failure, also for a size or supersampling out of range
+  bool SaveSnapshot(const std::string& Path, int Width, int Height, int Supersample, std::string* Reason = nullptr);
 
   /// Whether this form's rendering context is current, making it current if
   /// another form's is. False while there is none (before construction has
@@ -334,6 +348,22 @@ class TOstrel : public TForm {
   ///         window (it has no client area), or when an overriding
   ///         RenderFrame does not draw through TOstrel's
   TOstrelImage CaptureFrame();
+  /// The view as a client area of Width x Height pixels would show it (the
+  /// projection SetupProjection sets for that size), whatever the window's
+  /// size: drawn in tiles through parts of that projection, into an
+  /// off-screen framebuffer where the driver has one, else into the
+  /// window's back buffer. Nothing is presented, the window's next frame is
+  /// the same as before, and the GL state is as it was. Lines and points
+  /// keep the width they have in the window's frame. The overlay, laid out
+  /// for the window, is not drawn in it (nor DrawAfterOverlay's pass).
+  /// \param Width the picture's width in pixels, 1 to 16384
+  /// \param Height its height, 1 to 16384
+  /// \param Supersample 1 to 4: drawn that many times larger each way and
+  ///        averaged over blocks of Supersample x Supersample pixels
+  /// \return the picture, 8-bit RGB, the top row first; empty for a size or
+  ///         supersampling out of range, without a rendering context, or
+  ///         when an overriding RenderFrame does not draw through TOstrel's
+  TOstrelImage CaptureFrame(int Width, int Height, int Supersample = 1);
 
   // Picking (OstrelPick.cpp).
 
@@ -463,9 +493,12 @@ class TOstrel : public TForm {
 
   bool ShowInfo = false;  ///< status texts in the window caption
   bool ShowAxes = false;  ///< coordinate axes in every frame
-  /// Ctrl+S, Ctrl+C, Ctrl+V, Home and dropped files; off leaves those keys
-  /// and drops to the derived form.
+  /// Ctrl+S, Ctrl+Shift+S, Ctrl+C, Ctrl+V, Ctrl+R, Home and dropped files;
+  /// off leaves those keys and drops to the derived form.
   bool ViewKeys = true;
+  /// Ctrl+Shift+S writes a snapshot this many times the window's pixels
+  /// each way (supersampled twice), up to 16384 a side.
+  int BigSnapshotScale = 4;
 
   /// The viewer's texts over the scene: called in every frame after the
   /// scene and the axes, before the frame is read or presented, with the
@@ -589,6 +622,25 @@ class TOstrel : public TForm {
   void ReadDrawnFrame();
 
   TOstrelImage* FCapture = nullptr;  // set while CaptureFrame draws
+
+  // Pictures of any size (OstrelTiles.cpp): a frame drawn for a tile is
+  // drawn into the target bound, whether the window shows or not, and never
+  // presented.
+  friend struct TOstrelTileAccess;
+  bool FDrawingTile = false;
+  bool FTileDrawn = false;
+  void BigSnapshotToPicturesFolder();
+
+  // Recording every presented frame, Ctrl+R (OstrelRecording.cpp).
+  class TFrameRecorder* FRecorder = nullptr;
+  TTimer* FRecordingTimer = nullptr;
+  std::string FCaptionBeforeRecording;
+  void ToggleRecording();
+  void RecordPresentedFrame();
+  void RecordingTimerTick();
+  // Ends the recording once its queued frames are written; with Tell, the
+  // caption comes back and a notice or a box says how it ended.
+  void StopRecording(bool Tell);
 
   // Picking, framing and the projection's settings (OstrelPick.cpp,
   // OstrelFraming.cpp).

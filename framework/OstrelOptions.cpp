@@ -1,9 +1,17 @@
 #include "OstrelOptions.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 
+#include "ExtCtrls.h"
+#include "OstrelRecording.h"
+#include "OstrelTiles.h"
+#include "PngErrorText.h"
 #include "SnapshotView.h"
 
 namespace {
@@ -16,9 +24,10 @@ constexpr const char* kControls =
     "  spins on at the step of its last move, even when the pointer rested\n"
     "  before the release.\n"
     "Window keys: Enter maximise or restore, F1 about box, Esc close.\n"
-    "View keys: Ctrl+S snapshot to the pictures folder, Ctrl+C copy the view,\n"
-    "  Ctrl+V paste a view, Home back to the start view, Shift+Home frame the\n"
-    "  scene; a snapshot dropped on the window restores its view.\n";
+    "View keys: Ctrl+S snapshot to the pictures folder, Ctrl+Shift+S one of 4x\n"
+    "  the window's size, Ctrl+R start or stop recording the frames, Ctrl+C copy\n"
+    "  the view, Ctrl+V paste a view, Home back to the start view, Shift+Home\n"
+    "  frame the scene; a snapshot dropped on the window restores its view.\n";
 
 constexpr const char* kOptions =
     "Options:\n"
@@ -29,7 +38,17 @@ constexpr const char* kOptions =
     "  --view FILE.png      start with the view stored in a snapshot\n"
     "  --size WxH           the client area's size in pixels\n"
     "  --snapshot FILE.png  draw the first frame, write it to FILE.png and exit\n"
-    "                       (no input needed; works on SDL_VIDEODRIVER=offscreen)\n"
+    "                       (no input needed; works on SDL_VIDEODRIVER=offscreen);\n"
+    "                       with --size, any size up to 16384x16384\n"
+    "  --supersample K      draw --snapshot or --record K times larger (1 to 4)\n"
+    "                       and average K x K blocks\n"
+    "  --record DIR         write --frames N frames of the spin to DIR (made if\n"
+    "                       missing, refused if not empty) as 000001.png, ...,\n"
+    "                       frame k after k-1 steps of 10 ms, and exit; the same\n"
+    "                       files on every run\n"
+    "  --frames N           how many frames --record writes\n"
+    "  --spin PHI,THETA     after the view, spin at these speeds (pixels of a\n"
+    "                       drag's last move, as a released drag sets them)\n"
     "\n"
     "Environment:\n"
     "  DISPLAY          the X11 display to open\n"
@@ -57,6 +76,85 @@ bool ParseSize(std::string_view value, TClientSize& size) {
   return number(value.substr(0, x), size.Width) && number(value.substr(x + 1), size.Height);
 }
 
+// The frames of --record: a whole number from 1.
+constexpr int kMostFrames = 1000000;
+
+// A whole number from low to high, nothing else in the text.
+bool ParseInt(std::string_view text, int low, int high, int& out) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc() && end == text.data() + text.size() && out >= low && out <= high;
+}
+
+// PHI,THETA: two finite numbers.
+bool ParseSpin(std::string_view value, std::pair<float, float>& spin) {
+  const std::size_t comma = value.find(',');
+  if (comma == std::string_view::npos) return false;
+  const auto number = [](std::string_view text, float& out) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+  };
+  return number(value.substr(0, comma), spin.first) && number(value.substr(comma + 1), spin.second);
+}
+
+// The size a window takes for a picture larger than a screen.
+constexpr int kLargestPictureWindowSide = 4096;
+constexpr int kTilingWindowSide = 1024;
+
+// One updating line on stderr while it is a terminal, nothing otherwise.
+class TProgressLine {
+ public:
+  TProgressLine(const std::string& program, const char* what)
+      : FProgram(program), FWhat(what), FShown(isatty(STDERR_FILENO) == 1) {}
+  ~TProgressLine() {
+    if (FShown && FWritten) std::fputc('\n', stderr);
+  }
+  TProgressLine(const TProgressLine&) = delete;
+  TProgressLine& operator=(const TProgressLine&) = delete;
+  void Show(int done, int total) {
+    if (!FShown) return;
+    std::fprintf(stderr, "\r%s: %s %d of %d", FProgram.c_str(), FWhat, done, total);
+    FWritten = true;
+  }
+
+ private:
+  const std::string& FProgram;
+  const char* FWhat;
+  bool FShown, FWritten = false;
+};
+
+// --snapshot: the window's frame when the window is the picture's size and
+// no supersampling is asked for (as it always was), else the picture drawn
+// in tiles.
+bool WriteSnapshot(TOstrel& viewer, const TViewerOptions& options, const TViewerProgram& program, std::string& reason) {
+  const int k = options.Supersample.value_or(1);
+  const int width = options.Size ? options.Size->Width : viewer.ClientWidth();
+  const int height = options.Size ? options.Size->Height : viewer.ClientHeight();
+  if (k == 1 && viewer.ClientWidth() == width && viewer.ClientHeight() == height)
+    return viewer.SaveSnapshot(*options.Snapshot, &reason);
+  TProgressLine progress(program.Name, "tiles");
+  const TPngWriteResult result = WritePicture(viewer, *options.Snapshot, width, height, k, true,
+                                              [&](int done, int total) { progress.Show(done, total); });
+  if (!result.Ok()) reason = PngErrorText(result.Error, result.Detail);
+  return result.Ok();
+}
+
+// --record: the spin frame by frame on the stepped clock.
+bool WriteRecording(TOstrel& viewer, const TViewerOptions& options, const TViewerProgram& program,
+                    std::string& reason) {
+  TSpinRecording recording;
+  recording.Folder = *options.Record;
+  recording.Frames = options.Frames.value_or(1);
+  if (options.Size) {
+    recording.Width = options.Size->Width;
+    recording.Height = options.Size->Height;
+  }
+  recording.Supersample = options.Supersample.value_or(1);
+  TProgressLine progress(program.Name, "frames");
+  return RecordSpin(
+      viewer, recording, [] { return StepTimers(10); }, [&](int done, int total) { progress.Show(done, total); },
+      reason);
+}
+
 TOptionsResult Refused(const TViewerProgram& program, const std::string& reason) {
   TOptionsResult result;
   result.ExitStatus = kUsageError;
@@ -76,8 +174,10 @@ const char* OstrelFrameworkVersion() { return OSTREL_FRAMEWORK_VERSION; }
 
 std::string ViewerUsage(const TViewerProgram& Program) {
   const std::string& name = Program.Name;
+  const std::string indent(name.size(), ' ');
   std::string text = "Usage: " + name + " [--help | --version]\n       " + name +
-                     " [--view TEXT|FILE.png] [--size WxH] [--snapshot FILE.png]\n";
+                     " [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA]\n       " + indent +
+                     " [--snapshot FILE.png | --record DIR --frames N] [--supersample K]\n";
   text += Program.Summary;
   text += "\n";
   text += kControls;
@@ -105,7 +205,8 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
   TViewerOptions& options = result.Options;
   for (int i = 1; i < Argc; ++i) {
     const std::string name = Argv[i];
-    const bool known = name == "--view" || name == "--snapshot" || name == "--size";
+    const bool known = name == "--view" || name == "--snapshot" || name == "--size" || name == "--supersample" ||
+                       name == "--record" || name == "--frames" || name == "--spin";
     if (!known) return Refused(Program, "unrecognised argument '" + name + "'");
     if (i + 1 >= Argc) return Refused(Program, name + " needs a value");
     const std::string value = Argv[++i];
@@ -119,6 +220,29 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
       if (options.Snapshot) return Refused(Program, "--snapshot given twice");
       if (value.empty()) return Refused(Program, "--snapshot needs a file name");
       options.Snapshot = value;
+    } else if (name == "--supersample") {
+      if (options.Supersample) return Refused(Program, "--supersample given twice");
+      int k = 0;
+      if (!ParseInt(value, 1, kMaxSupersample, k))
+        return Refused(Program, "bad --supersample '" + value + "': expected 1 to " + std::to_string(kMaxSupersample));
+      options.Supersample = k;
+    } else if (name == "--record") {
+      if (options.Record) return Refused(Program, "--record given twice");
+      if (value.empty()) return Refused(Program, "--record needs a folder");
+      if (const std::string reason = RecordingFolderError(value); !reason.empty())
+        return Refused(Program, "bad --record '" + value + "': " + reason);
+      options.Record = value;
+    } else if (name == "--frames") {
+      if (options.Frames) return Refused(Program, "--frames given twice");
+      int frames = 0;
+      if (!ParseInt(value, 1, kMostFrames, frames))
+        return Refused(Program, "bad --frames '" + value + "': expected 1 to " + std::to_string(kMostFrames));
+      options.Frames = frames;
+    } else if (name == "--spin") {
+      if (options.Spin) return Refused(Program, "--spin given twice");
+      std::pair<float, float> spin;
+      if (!ParseSpin(value, spin)) return Refused(Program, "bad --spin '" + value + "': expected SPEEDPHI,SPEEDTHETA");
+      options.Spin = spin;
     } else {
       if (options.Size) return Refused(Program, "--size given twice");
       TClientSize size;
@@ -128,7 +252,24 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
       options.Size = size;
     }
   }
+  if (options.Record && options.Snapshot) return Refused(Program, "--record and --snapshot cannot go together");
+  if (options.Record.has_value() != options.Frames.has_value())
+    return Refused(Program, options.Record ? "--record needs --frames" : "--frames needs --record");
+  if (options.Supersample && !options.Record && !options.Snapshot)
+    return Refused(Program, "--supersample needs --snapshot or --record");
   return result;
+}
+
+void PrepareViewerOptions(const TViewerOptions& Options) {
+  if (Options.Record) UseSteppedClock();
+}
+
+std::optional<TClientSize> ViewerWindowSize(const TViewerOptions& Options) {
+  if (!Options.Size) return std::nullopt;
+  const TClientSize size = *Options.Size;
+  const bool picture = Options.Snapshot || Options.Record;
+  if (!picture || (size.Width <= kLargestPictureWindowSide && size.Height <= kLargestPictureWindowSide)) return size;
+  return TClientSize{std::min(size.Width, kTilingWindowSide), std::min(size.Height, kTilingWindowSide)};
 }
 
 int ExitWithOptions(const TOptionsResult& Result) {
@@ -144,9 +285,13 @@ std::optional<int> ApplyViewerOptions(TOstrel& Viewer, const TViewerOptions& Opt
     Viewer.SetStartView(*Options.View);
     Viewer.ApplyView(*Options.View);
   }
-  if (!Options.Snapshot) return std::nullopt;
+  if (Options.Spin) Viewer.StartFreeRotation(Options.Spin->first, Options.Spin->second, -1);
+  if (!Options.Snapshot && !Options.Record) return std::nullopt;
   std::string reason;
-  if (Viewer.SaveSnapshot(*Options.Snapshot, &reason)) return 0;
-  std::fprintf(stderr, "%s: %s: %s\n", Program.Name.c_str(), Options.Snapshot->c_str(), reason.c_str());
+  const bool written = Options.Snapshot ? WriteSnapshot(Viewer, Options, Program, reason)
+                                        : WriteRecording(Viewer, Options, Program, reason);
+  if (written) return 0;
+  const std::string& target = Options.Snapshot ? *Options.Snapshot : *Options.Record;
+  std::fprintf(stderr, "%s: %s: %s\n", Program.Name.c_str(), target.c_str(), reason.c_str());
   return 1;
 }

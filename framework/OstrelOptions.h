@@ -6,7 +6,8 @@
 ///
 /// \code{.unparsed}
 ///   NAME [--help | --version]
-///   NAME [--view TEXT|FILE.png] [--size WxH] [--snapshot FILE.png]
+///   NAME [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA]
+///        [--snapshot FILE.png | --record DIR --frames N] [--supersample K]
 /// \endcode
 ///
 /// --help and --version are answered only alone; every other option takes
@@ -58,6 +59,13 @@ struct TViewerOptions {
   std::optional<TOstrelView> View;      ///< --view: the start view, read from its text or a snapshot
   std::optional<TClientSize> Size;      ///< --size: the client area's size
   std::optional<std::string> Snapshot;  ///< --snapshot: the file the first frame is written to
+  /// --supersample: pictures of --snapshot and --record drawn that many
+  /// times larger each way and averaged, 1 to 4
+  std::optional<int> Supersample;
+  std::optional<std::string> Record;  ///< --record: the folder the frames of the spin go to
+  std::optional<int> Frames;          ///< --frames: how many frames --record writes
+  /// --spin: the free rotation's speeds (Phi, Theta) set after the view
+  std::optional<std::pair<float, float>> Spin;
 };
 
 /// What reading a command line came to.
@@ -105,13 +113,30 @@ std::string ViewerVersion(const TViewerProgram& Program);
 /// \return the version
 const char* OstrelFrameworkVersion();
 
+/// What the options ask before any viewer exists: --record puts the timers
+/// on a stepped clock (UseSteppedClock), so that every tick of the
+/// recording counts from the same moment. A program that makes its forms
+/// itself calls it after Application->Initialize and before them.
+/// \param Options the options read
+void PrepareViewerOptions(const TViewerOptions& Options);
+
+/// The client size the main viewer is made at: --size's, but for a
+/// --snapshot or --record larger than a screen (a side beyond 4096), which
+/// are drawn in tiles from a window of at most 1024 a side.
+/// \param Options the options read
+/// \return the size; empty without --size
+std::optional<TClientSize> ViewerWindowSize(const TViewerOptions& Options);
+
 /// Does what the options ask of a viewer that has been created (--size is
 /// for its creation): --view makes the view its start view and shows it,
-/// which stops a start-up spin; --snapshot writes its first frame and says
-/// the program is done, printing why on standard error when it fails.
+/// which stops a start-up spin; --spin then starts the free rotation at its
+/// speeds; --snapshot writes its first frame (at --size, --supersample) and
+/// says the program is done; --record writes its frames and says the
+/// program is done; either prints why on standard error when it fails, and
+/// one updating line of progress while standard error is a terminal.
 /// \param Viewer the program's viewer
 /// \param Options the options read
 /// \param Program the program, whose name starts a failure's message
 /// \return empty to go on into the message loop; else the exit status (0
-///         when the snapshot was written, 1 when it failed)
+///         when the snapshot or the recording was written, 1 when it failed)
 std::optional<int> ApplyViewerOptions(TOstrel& Viewer, const TViewerOptions& Options, const TViewerProgram& Program);

@@ -20,6 +20,7 @@ int RunViewerProgram(int Argc, const char* const Argv[], const TViewerProgram& P
   try {
     if (!Program.AppId.empty()) Application->AppId = Program.AppId;
     Application->Initialize();
+    PrepareViewerOptions(parsed.Options);
     TOstrel& viewer = MakeViewers(parsed.Options);
     if (const std::optional<int> done = ApplyViewerOptions(viewer, parsed.Options, Program))
       status = *done;

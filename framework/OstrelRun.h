@@ -56,11 +56,12 @@ template <class TViewer>
 class TViewerAtSize : public TViewer {
  public:
   /// Constructs the viewer and, when Options.Size is given, sets its
-  /// client size.
+  /// client size (ViewerWindowSize).
   /// \param Owner the owner that destroys it
   /// \param Options the options read
   TViewerAtSize(TComponent* Owner, const TViewerOptions& Options) : TViewer(Owner) {
-    if (Options.Size) this->SetClientSize(Options.Size->Width, Options.Size->Height);
+    if (const std::optional<TClientSize> size = ViewerWindowSize(Options))
+      this->SetClientSize(size->Width, size->Height);
   }
 };
 

@@ -265,8 +265,13 @@ TEST_F(ViewKeys, ActOnlyWithExactlyTheirModifier) {
       {"V", SDLK_v, SDL_SCANCODE_V, KMOD_NONE},
       {"Ctrl+Shift+V", SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL | KMOD_LSHIFT},
       {"S", SDLK_s, SDL_SCANCODE_S, KMOD_NONE},
-      {"Ctrl+Shift+S", SDLK_s, SDL_SCANCODE_S, KMOD_LCTRL | KMOD_LSHIFT},
+      // Ctrl+Shift+S is the large snapshot's key.
+      {"Ctrl+Alt+S", SDLK_s, SDL_SCANCODE_S, KMOD_LCTRL | KMOD_LALT},
+      {"Ctrl+Shift+Alt+S", SDLK_s, SDL_SCANCODE_S, KMOD_LCTRL | KMOD_LSHIFT | KMOD_LALT},
       {"Alt+S", SDLK_s, SDL_SCANCODE_S, KMOD_LALT},
+      {"R", SDLK_r, SDL_SCANCODE_R, KMOD_NONE},
+      {"Ctrl+Shift+R", SDLK_r, SDL_SCANCODE_R, KMOD_LCTRL | KMOD_LSHIFT},
+      {"Alt+R", SDLK_r, SDL_SCANCODE_R, KMOD_LALT},
       {"Ctrl+Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_LCTRL},
       {"Alt+Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_LALT},
   };
@@ -307,8 +312,10 @@ TEST_F(ViewKeys, WhenSwitchedOffAreTheDerivedFormsOwn) {
   Press(id, SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
   Press(id, SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL);
   Press(id, SDLK_HOME, SDL_SCANCODE_HOME);
+  Press(id, SDLK_s, SDL_SCANCODE_S, KMOD_LCTRL | KMOD_LSHIFT);
+  Press(id, SDLK_r, SDL_SCANCODE_R, KMOD_LCTRL);
   Drop(id, snapshot);
-  EXPECT_EQ(form->OwnKeys, (std::vector<WORD>{'S', 'C', 'V', VK_HOME}));
+  EXPECT_EQ(form->OwnKeys, (std::vector<WORD>{'S', 'C', 'V', VK_HOME, 'S', 'R'}));
   EXPECT_EQ(form->View(), (TOstrelView{9, 9, 9, 0, 0}));
   EXPECT_EQ(Clipboard()->AsText(), "ostrel-view/1 r=1 phi=1 theta=1 x=1 y=1");
   EXPECT_EQ(FilesIn(home), files);

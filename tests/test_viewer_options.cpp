@@ -5,7 +5,10 @@
 // RunViewer through an installed program (tests/consumer).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "OstrelOptions.h"
@@ -31,6 +34,16 @@ TOptionsResult Parse(std::vector<std::string> args) {
   return ParseViewerOptions(static_cast<int>(argv.size()), argv.data(), Program());
 }
 
+// Options with the first three fields set, the rest empty.
+TViewerOptions Expect(std::optional<TOstrelView> view, std::optional<TClientSize> size,
+                      std::optional<std::string> snapshot) {
+  TViewerOptions options;
+  options.View = view;
+  options.Size = size;
+  options.Snapshot = std::move(snapshot);
+  return options;
+}
+
 TEST(ViewerOptions, ReadsEachOptionInAnyOrder) {
   struct TCase {
     std::vector<std::string> Args;
@@ -40,11 +53,11 @@ TEST(ViewerOptions, ReadsEachOptionInAnyOrder) {
   const std::string text = view.ToText();
   const std::vector<TCase> cases = {
       {{}, {}},
-      {{"--size", "640x480"}, {std::nullopt, TClientSize{640, 480}, std::nullopt}},
-      {{"--size", "1x16384"}, {std::nullopt, TClientSize{1, 16384}, std::nullopt}},
-      {{"--view", text}, {view, std::nullopt, std::nullopt}},
-      {{"--snapshot", "a b.png"}, {std::nullopt, std::nullopt, "a b.png"}},
-      {{"--snapshot", "s.png", "--view", text, "--size", "64x48"}, {view, TClientSize{64, 48}, "s.png"}},
+      {{"--size", "640x480"}, Expect(std::nullopt, TClientSize{640, 480}, std::nullopt)},
+      {{"--size", "1x16384"}, Expect(std::nullopt, TClientSize{1, 16384}, std::nullopt)},
+      {{"--view", text}, Expect(view, std::nullopt, std::nullopt)},
+      {{"--snapshot", "a b.png"}, Expect(std::nullopt, std::nullopt, "a b.png")},
+      {{"--snapshot", "s.png", "--view", text, "--size", "64x48"}, Expect(view, TClientSize{64, 48}, "s.png")},
   };
   for (const TCase& c : cases) {
     const TOptionsResult result = Parse(c.Args);
@@ -56,6 +69,81 @@ TEST(ViewerOptions, ReadsEachOptionInAnyOrder) {
     EXPECT_EQ(result.Options.Size, c.Expected.Size);
     EXPECT_EQ(result.Options.Snapshot, c.Expected.Snapshot);
   }
+}
+
+TEST(ViewerOptions, ReadsThePicturesOptions) {
+  TTempFolder folder;
+  WriteText(folder.Path + "/old.png", "taken");
+  const std::string fresh = folder.Path + "/new/frames";
+  struct TCase {
+    std::vector<std::string> Args;
+    std::optional<int> Supersample;
+    std::optional<std::string> Record;
+    std::optional<int> Frames;
+    std::optional<std::pair<float, float>> Spin;
+  };
+  const std::vector<TCase> cases = {
+      {{"--snapshot", "a.png", "--supersample", "4"}, 4, std::nullopt, std::nullopt, std::nullopt},
+      {{"--record", fresh, "--frames", "120"}, std::nullopt, fresh, 120, std::nullopt},
+      {{"--frames", "1", "--supersample", "1", "--record", folder.Path + "/empty"},
+       1,
+       folder.Path + "/empty",
+       1,
+       std::nullopt},
+      {{"--spin", "10,-0.5"}, std::nullopt, std::nullopt, std::nullopt, std::pair{10.0f, -0.5f}},
+      {{"--spin", "0,0", "--record", fresh, "--frames", "3"}, std::nullopt, fresh, 3, std::pair{0.0f, 0.0f}},
+  };
+  std::filesystem::create_directory(folder.Path + "/empty");
+  for (const TCase& c : cases) {
+    const TOptionsResult result = Parse(c.Args);
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    ASSERT_TRUE(result.Run) << result.Error;
+    EXPECT_EQ(result.Options.Supersample, c.Supersample);
+    EXPECT_EQ(result.Options.Record, c.Record);
+    EXPECT_EQ(result.Options.Frames, c.Frames);
+    EXPECT_EQ(result.Options.Spin, c.Spin);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path + "/new"));  // made only when recording
+}
+
+TEST(ViewerOptions, RefusesBadPicturesOptions) {
+  TTempFolder folder;
+  WriteText(folder.Path + "/old.png", "taken");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--snapshot", "a.png", "--supersample", "5"}, "bad --supersample '5': expected 1 to 4"},
+      {{"--snapshot", "a.png", "--supersample", "0"}, "bad --supersample '0'"},
+      {{"--supersample", "2"}, "--supersample needs --snapshot or --record"},
+      {{"--record", folder.Path, "--frames", "2"}, "bad --record '" + folder.Path + "': Folder nie jest pusty"},
+      {{"--record", folder.Path + "/old.png", "--frames", "2"},
+       "bad --record '" + folder.Path + "/old.png': To nie jest folder"},
+      {{"--record", folder.Path + "/x"}, "--record needs --frames"},
+      {{"--frames", "3"}, "--frames needs --record"},
+      {{"--record", folder.Path + "/x", "--frames", "0"}, "bad --frames '0'"},
+      {{"--record", folder.Path + "/x", "--frames", "3", "--snapshot", "a.png"},
+       "--record and --snapshot cannot go together"},
+      {{"--spin", "1"}, "bad --spin '1': expected SPEEDPHI,SPEEDTHETA"},
+      {{"--spin", "1,nan"}, "bad --spin '1,nan'"},
+      {{"--spin", "1,2", "--spin", "1,2"}, "--spin given twice"},
+  };
+  for (const auto& [args, reason] : cases) {
+    const TOptionsResult result = Parse(args);
+    SCOPED_TRACE(::testing::PrintToString(args));
+    EXPECT_FALSE(result.Run);
+    EXPECT_EQ(result.ExitStatus, 2);
+    EXPECT_EQ(result.Error.rfind("widok: " + reason, 0), 0u) << result.Error;
+  }
+  EXPECT_EQ(FilesIn(folder.Path), std::vector<std::string>{"old.png"});
+}
+
+TEST(ViewerOptions, APictureLargerThanAScreenTakesASmallWindow) {
+  TViewerOptions options;
+  EXPECT_EQ(ViewerWindowSize(options), std::nullopt);
+  options.Size = TClientSize{8000, 300};
+  EXPECT_EQ(ViewerWindowSize(options), (TClientSize{8000, 300}));  // a window of its own asks for it
+  options.Snapshot = "a.png";
+  EXPECT_EQ(ViewerWindowSize(options), (TClientSize{1024, 300}));
+  options.Size = TClientSize{4096, 4096};
+  EXPECT_EQ(ViewerWindowSize(options), (TClientSize{4096, 4096}));
 }
 
 TEST(ViewerOptions, ReadsTheViewASnapshotKeeps) {
@@ -174,6 +262,45 @@ TEST_F(ApplyOptions, ASnapshotThatCannotBeWrittenFails) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.rfind("widok: " + *options.Snapshot + ": ", 0), 0u) << err;
   EXPECT_TRUE(FilesIn(folder.Path).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ApplyOptions, SpinStartsTheFreeRotationAfterTheView) {
+  TViewerOptions options;
+  options.View = TOstrelView{5, 20, 10, 0.5f, 0};
+  options.Spin = std::pair{7.5f, -2.0f};
+  EXPECT_EQ(ApplyViewerOptions(*form, options, Program()), std::nullopt);
+  EXPECT_EQ(form->StartView(), *options.View);
+  EXPECT_TRUE(form->FRotationTimer->Enabled());
+  EXPECT_EQ(form->FSpeedPhi, 7.5f);
+  EXPECT_EQ(form->FSpeedTheta, -2.0f);
+}
+
+TEST_F(ApplyOptions, ASnapshotOfAnotherSizeIsDrawnInTiles) {
+  TViewerOptions options;
+  options.Size = TClientSize{700, 90};
+  options.Supersample = 3;
+  options.Snapshot = folder.Path + "/szeroka.png";
+  EXPECT_EQ(ApplyViewerOptions(*form, options, Program()), 0);
+  const TPngReadResult png = ReadPngFile(*options.Snapshot);
+  ASSERT_TRUE(png.Ok()) << png.Detail;
+  EXPECT_EQ(png.Image.Pixels, form->CaptureFrame(700, 90, 3).Pixels);
+}
+
+TEST_F(ApplyOptions, ARecordingWritesItsFramesAndEndsTheProgram) {
+  TViewerOptions options;
+  options.Record = folder.Path + "/klatki";
+  options.Frames = 4;
+  options.Size = TClientSize{64, 48};
+  EXPECT_EQ(ApplyViewerOptions(*form, options, Program()), 0);
+  EXPECT_EQ(FilesIn(*options.Record),
+            (std::vector<std::string>{"000001.png", "000002.png", "000003.png", "000004.png"}));
+  const TPngReadResult png = ReadPngFile(*options.Record + "/000004.png");
+  ASSERT_TRUE(png.Ok());
+  EXPECT_EQ(png.Image.Width, 64);
 }
 
 }  // namespace

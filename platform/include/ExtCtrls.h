@@ -48,3 +48,16 @@ class TTimer : public TComponent {
   unsigned FInterval = 1000;
   std::uint64_t FDeadline = 0;
 };
+
+/// Puts every timer on a clock that stands still until StepTimers moves it,
+/// for frames that must come out the same on every run: it starts at the
+/// time of the call, and timers enabled after it count from there. Nothing
+/// waits for a deadline any more; the real clock does not come back.
+void UseSteppedClock();
+/// Moves the stepped clock on (UseSteppedClock first, else it is made the
+/// clock now) deadline by deadline: at each timer deadline on the way the
+/// loop runs, so every tick falls due and fires in order, as do the frames
+/// the ticks draw. Never sleeps.
+/// \param Milliseconds how far the clock moves on
+/// \return false when a timer stays due however often it fires
+bool StepTimers(unsigned Milliseconds);

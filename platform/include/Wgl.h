@@ -92,6 +92,16 @@ winapi::BOOL wglDeleteContext(HGLRC hglrc);
 /// The current context.
 /// \return the context made current by wglMakeCurrent on this thread, or null
 HGLRC wglGetCurrentContext();
+/// A function of the GL driver's beyond OpenGL 1.1, as an extension
+/// names it.
+using PROC = void (*)();
+/// Looks up an extension's function in the current context's driver. A
+/// function is found only when the context offers the extension that
+/// names it: check GL_EXTENSIONS first.
+/// \param name the function's name, "glGenFramebuffers" say
+/// \return the function, to be cast to its own type; null when the driver
+///         has none of that name
+PROC wglGetProcAddress(const char* name);
 /// Presents the frame drawn into the back buffer.
 /// \param hdc the window's device context
 /// \return TRUE on success

@@ -87,6 +87,11 @@ HGLRC wglGetCurrentContext() {
   return gCurrent && SDL_GL_GetCurrentContext() == gCurrent->Context ? gCurrent : nullptr;
 }
 
+PROC wglGetProcAddress(const char* name) {
+  if (!name) return nullptr;
+  return reinterpret_cast<PROC>(SDL_GL_GetProcAddress(name));
+}
+
 BOOL SwapBuffers(HDC hdc) {
   if (!hdc || backend::DisplayLost()) return FALSE;
   if (!backend::SwapOwnDrawable(hdc->Window->Window)) SDL_GL_SwapWindow(hdc->Window->Window);

@@ -1,0 +1,260 @@
+#include "OstrelRecording.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+#include "PicturesFolder.h"
+#include "PngErrorText.h"
+#include "PngFile.h"
+#include "SnapshotName.h"
+
+// --- Names ------------------------------------------------------------------------
+
+std::string FramesText(int Count) {
+  const int tens = Count % 100, ones = Count % 10;
+  const char* word = "klatek";
+  if (Count == 1)
+    word = "klatka";
+  else if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14))
+    word = "klatki";
+  return std::to_string(Count) + " " + word;
+}
+
+std::string RecordingFolderName(std::string_view Program, const std::tm& Time, int Attempt) {
+  std::string name = SnapshotFileName(Program, Time, Attempt);
+  return name.substr(0, name.size() - 4);  // without ".png"
+}
+
+std::string FrameFileName(int Number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%06d.png", Number);
+  return name;
+}
+
+// --- The writers ------------------------------------------------------------------
+
+TFrameRecorder::TFrameRecorder(std::string Folder, int Writers, int QueueLength)
+    : FFolder(std::move(Folder)), FQueueLength(static_cast<std::size_t>(std::max(1, QueueLength))) {
+  if (Writers <= 0) Writers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4);
+  for (int i = 0; i < Writers; ++i) FWriters.emplace_back([this] { Writer(); });
+}
+
+TFrameRecorder::~TFrameRecorder() {
+  Finish();
+  {
+    const std::lock_guard lock(FMutex);
+    FFinishing = true;
+  }
+  FChanged.notify_all();
+  for (std::thread& writer : FWriters) writer.join();
+}
+
+bool TFrameRecorder::Add(TOstrelImage Frame, const TOstrelView& View) {
+  std::unique_lock lock(FMutex);
+  // The user-interface thread waits here rather than drop a frame.
+  FChanged.wait(lock, [this] { return FFailed || FFinishing || FQueue.size() < FQueueLength; });
+  if (FFailed || FFinishing) return false;
+  FQueue.push_back({++FAdded, std::move(Frame), View});
+  lock.unlock();
+  FChanged.notify_all();
+  return true;
+}
+
+void TFrameRecorder::Finish() {
+  std::unique_lock lock(FMutex);
+  FFinishing = true;
+  FChanged.notify_all();
+  FChanged.wait(lock, [this] { return (FQueue.empty() || FFailed) && FBusy == 0; });
+}
+
+int TFrameRecorder::Added() const {
+  const std::lock_guard lock(FMutex);
+  return FAdded;
+}
+
+int TFrameRecorder::Written() const {
+  const std::lock_guard lock(FMutex);
+  return FWritten;
+}
+
+bool TFrameRecorder::Failed() const {
+  const std::lock_guard lock(FMutex);
+  return FFailed;
+}
+
+std::string TFrameRecorder::Reason() const {
+  const std::lock_guard lock(FMutex);
+  return FReason;
+}
+
+void TFrameRecorder::Writer() {
+  std::unique_lock lock(FMutex);
+  for (;;) {
+    FChanged.wait(lock, [this] { return !FQueue.empty() || FFinishing || FFailed; });
+    if (FFailed || FQueue.empty()) {
+      if (FFinishing || FFailed) {
+        // Frames still queued after a failure are not written.
+        if (FFailed) FQueue.clear();
+        FChanged.notify_all();
+        return;
+      }
+      continue;
+    }
+    TFrame frame = std::move(FQueue.front());
+    FQueue.pop_front();
+    ++FBusy;
+    lock.unlock();
+    FChanged.notify_all();  // room in the queue
+    if (BeforeWrite) BeforeWrite(frame.Number);
+    const std::string path = FFolder + "/" + FrameFileName(frame.Number);
+    const TPngWriteResult result = WritePngFile(path, frame.Image, SnapshotTexts(frame.View), false);
+    lock.lock();
+    --FBusy;
+    if (result.Ok()) {
+      ++FWritten;
+    } else if (!FFailed) {
+      FFailed = true;
+      FReason = PngErrorText(result.Error, result.Detail) + ": " + path;
+    }
+    FChanged.notify_all();
+  }
+}
+
+// --- The spin, frame by frame ---------------------------------------------------
+
+std::string RecordingFolderError(const std::string& Folder) {
+  std::error_code error;
+  const auto status = std::filesystem::status(Folder, error);
+  if (status.type() == std::filesystem::file_type::not_found) return "";
+  if (error) return "Nie można sprawdzić folderu (" + error.message() + ")";
+  if (status.type() != std::filesystem::file_type::directory) return "To nie jest folder";
+  if (!std::filesystem::is_empty(Folder, error) || error) return "Folder nie jest pusty";
+  return "";
+}
+
+bool RecordSpin(TOstrel& Form, const TSpinRecording& Recording, const std::function<bool()>& Tick,
+                const TTileProgress& Progress, std::string& Reason) {
+  Reason = RecordingFolderError(Recording.Folder);
+  if (!Reason.empty()) return false;
+  const int width = Recording.Width > 0 ? Recording.Width : Form.ClientWidth();
+  const int height = Recording.Height > 0 ? Recording.Height : Form.ClientHeight();
+  Reason = PictureSizeError(width, height, Recording.Supersample);
+  if (!Reason.empty()) return false;
+  if (Recording.Frames < 1) {
+    Reason = "Liczba klatek musi wynosić co najmniej 1";
+    return false;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(Recording.Folder, error);
+  if (error) {
+    Reason = "Nie można utworzyć folderu (" + error.message() + ")";
+    return false;
+  }
+  TFrameRecorder recorder(Recording.Folder, Recording.Writers);
+  for (int frame = 1; frame <= Recording.Frames; ++frame) {
+    if (frame > 1 && !Tick()) {
+      Reason = "Zegar nie rusza dalej";
+      break;
+    }
+    TOstrelImage image = CapturePicture(Form, width, height, Recording.Supersample, {}, &Reason);
+    if (image.Empty()) break;
+    if (!recorder.Add(std::move(image), Form.View())) break;
+    if (Progress) Progress(recorder.Written(), Recording.Frames);
+  }
+  recorder.Finish();
+  if (Progress) Progress(recorder.Written(), Recording.Frames);
+  if (recorder.Failed()) Reason = recorder.Reason();
+  return Reason.empty() && recorder.Written() == Recording.Frames;
+}
+
+// --- Ctrl+R in a viewer -----------------------------------------------------------
+
+namespace {
+// How often the caption shows the count while recording.
+constexpr unsigned kRecordingCaptionInterval = 250;
+}  // namespace
+
+void TOstrel::ToggleRecording() {
+  if (FRecorder) {
+    StopRecording(true);
+    return;
+  }
+  const std::string pictures = PicturesFolder();
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string folder;
+  int error = ENOENT;
+  // A new folder each time: never into an earlier recording's.
+  for (int attempt = 1; !pictures.empty() && attempt <= 1000; ++attempt) {
+    folder = pictures + "/" + RecordingFolderName(program_invocation_short_name, local, attempt);
+    if (mkdir(folder.c_str(), 0777) == 0) {
+      error = 0;
+      break;
+    }
+    error = errno;
+    if (error != EEXIST) break;
+  }
+  if (error != 0) {
+    MessageBox(Handle(),
+               "Nie udało się rozpocząć nagrywania\n" + folder + "\n" +
+                   PngErrorText(TPngError::CannotWrite,
+                                pictures.empty() ? "brak folderu domowego (HOME)" : std::strerror(error)),
+               "TOstrel", MB_OK | MB_ICONERROR);
+    return;
+  }
+  FRecorder = new TFrameRecorder(folder);
+  FCaptionBeforeRecording = Caption();
+  if (!FRecordingTimer) {
+    FRecordingTimer = new TTimer(this);
+    FRecordingTimer->SetInterval(kRecordingCaptionInterval);
+    FRecordingTimer->OnTimer = [this](TObject*) { RecordingTimerTick(); };
+  }
+  FRecordingTimer->SetEnabled(true);
+  SetCaption("Nagrywanie: " + FramesText(0));
+}
+
+void TOstrel::RecordPresentedFrame() {
+  TOstrelImage image;
+  TOstrelImage* const capture = std::exchange(FCapture, &image);
+  ReadDrawnFrame();
+  FCapture = capture;
+  if (image.Empty()) return;
+  if (!FRecorder->Add(std::move(image), View())) StopRecording(true);
+}
+
+void TOstrel::RecordingTimerTick() {
+  if (!FRecorder) return;
+  if (FRecorder->Failed()) {
+    StopRecording(true);
+    return;
+  }
+  SetCaption("Nagrywanie: " + FramesText(FRecorder->Written()));
+}
+
+void TOstrel::StopRecording(bool Tell) {
+  if (!FRecorder) return;
+  TFrameRecorder* recorder = std::exchange(FRecorder, nullptr);
+  if (FRecordingTimer) FRecordingTimer->SetEnabled(false);
+  recorder->Finish();  // the frames queued are written first
+  const int written = recorder->Written();
+  const bool failed = recorder->Failed();
+  const std::string reason = recorder->Reason(), folder = recorder->Folder();
+  delete recorder;
+  if (!Tell) return;
+  SetCaption(FCaptionBeforeRecording);
+  if (failed)
+    MessageBox(Handle(), "Nagrywanie przerwane: " + reason + "\nZapisano " + FramesText(written) + " w " + folder,
+               "TOstrel", MB_OK | MB_ICONERROR);
+  else
+    ShowNotice("Nagranie zapisane: " + FramesText(written) + " w " + folder);
+}

@@ -1,0 +1,104 @@
+// Recordings: frames written as numbered PNG files (000001.png, ...) by
+// writer threads from a bounded queue, and the spin recorded frame by frame
+// without a display's time. Internal to the framework (not installed); the
+// suites test it directly.
+#pragma once
+
+#include <condition_variable>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "Ostrel.h"
+#include "OstrelTiles.h"
+
+// "1 klatka", "3 klatki", "120 klatek": a count of frames in words.
+std::string FramesText(int Count);
+
+// A recording's folder name: "<program>-YYYY-MM-DD-HHMMSS" for the first
+// (Attempt 1), "...-HHMMSS-2", "-3", ... for the next.
+std::string RecordingFolderName(std::string_view Program, const std::tm& Time, int Attempt);
+
+// A frame's file name: "000001.png" for Number 1.
+std::string FrameFileName(int Number);
+
+// Writes the frames given to it into a folder as FrameFileName(1), (2), ...
+// each as a snapshot is written (the view in its text chunk; a temporary
+// file moved into place, never over an existing file). Frames are numbered
+// in the order given and encoded on writer threads; at most QueueLength
+// frames wait, and Add waits while that many do, so none is ever dropped.
+// The first write that fails stops the recording: nothing more is written,
+// the frames written stay, and no partial file is left.
+class TFrameRecorder {
+ public:
+  // Writers 0: as many as the machine's cores allow, up to 4.
+  explicit TFrameRecorder(std::string Folder, int Writers = 0, int QueueLength = 8);
+  // Finish, then the threads end.
+  ~TFrameRecorder();
+  TFrameRecorder(const TFrameRecorder&) = delete;
+  TFrameRecorder& operator=(const TFrameRecorder&) = delete;
+
+  // Queues the next frame, waiting while the queue is full. False, and
+  // nothing queued, once a write has failed or after Finish.
+  bool Add(TOstrelImage Frame, const TOstrelView& View);
+  // Waits until every frame queued is written (or a write failed); Add
+  // takes nothing after it.
+  void Finish();
+
+  const std::string& Folder() const { return FFolder; }
+  // The frames given so far.
+  int Added() const;
+  // The files written so far.
+  int Written() const;
+  // Whether a write failed, and why (Polish, as a box shows it).
+  bool Failed() const;
+  std::string Reason() const;
+
+  // Called on a writer thread before frame Number is written; for tests
+  // that make the writers slow.
+  std::function<void(int Number)> BeforeWrite;
+
+ private:
+  struct TFrame {
+    int Number = 0;
+    TOstrelImage Image;
+    TOstrelView View;
+  };
+  void Writer();
+
+  const std::string FFolder;
+  const std::size_t FQueueLength;
+  mutable std::mutex FMutex;
+  std::condition_variable FChanged;
+  std::deque<TFrame> FQueue;
+  int FAdded = 0, FWritten = 0, FBusy = 0;
+  bool FFinishing = false, FFailed = false;
+  std::string FReason;
+  std::vector<std::thread> FWriters;
+};
+
+// What RecordSpin records.
+struct TSpinRecording {
+  std::string Folder;         // made if missing; refused when it holds anything
+  int Frames = 1;             // how many, 1 or more
+  int Width = 0, Height = 0;  // the pictures' size; 0: the window's
+  int Supersample = 1;
+  int Writers = 0;  // as TFrameRecorder takes it
+};
+
+// Whether Folder may take a recording: missing (then it can be made) or an
+// empty folder. Empty, or why not (Polish).
+std::string RecordingFolderError(const std::string& Folder);
+
+// Records the view as the timers move it: frame k after k - 1 calls of
+// Tick (each the timers' 10 ms step), each frame drawn as CaptureFrame
+// draws a picture of that size. Progress gets the frames written and the
+// count after each. False, with Reason (Polish), when the folder is
+// refused, a frame cannot be drawn, a write fails or Tick does.
+bool RecordSpin(TOstrel& Form, const TSpinRecording& Recording, const std::function<bool()>& Tick,
+                const TTileProgress& Progress, std::string& Reason);

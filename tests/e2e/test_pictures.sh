@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Pictures beyond the window, on X11 with openbox, in a temporary HOME with
+# no pictures folder (so the home folder takes them). Headless: --snapshot
+# at a size no window here could have, supersampled; bad values exit 2 and
+# write nothing; --record twice gives the same files. In the window:
+# Ctrl+Shift+S writes a picture of four times the window's size; Ctrl+R,
+# a spin, Ctrl+R gives as many files as the caption counted.
+#
+#   test_pictures.sh PATH-TO-ostrel-demo
+source "$(dirname "${BASH_SOURCE[0]}")/e2e-lib.sh"
+
+readonly DEMO=${1:?usage: test_pictures.sh PATH-TO-ostrel-demo}
+
+readonly SIZE=320x240
+readonly VIEW='ostrel-view/1 r=9 phi=25 theta=15 x=0 y=0'
+# Generous limits: the machine may be slow and run other tests meanwhile.
+readonly WINDOW_SECONDS=30
+readonly CHANGE_SECONDS=20
+readonly EXIT_SECONDS=30
+readonly RECORDED_AT_LEAST=20
+
+e2e_require_tools xdotool convert
+
+home="$E2E_TMP/home"
+mkdir -p "$home"
+
+# headless NAME ARGUMENTS...: the demo on the offscreen driver; sets E2E_STATUS.
+headless() {
+  local name=$1
+  shift
+  e2e_start_program "$name" env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen HOME="$home" "$DEMO" "$@"
+  e2e_wait_exit "$E2E_PID" "$EXIT_SECONDS"
+}
+
+# Wider than Xvfb's screen and the offscreen driver's first surface alike.
+big="$E2E_TMP/big.png"
+headless big --size 6000x700 --view "$VIEW" --supersample 2 --snapshot "$big"
+(( E2E_STATUS == 0 )) || e2e_fail "--snapshot --size 6000x700 --supersample 2 exited with code $E2E_STATUS"
+[[ $(e2e_image_size "$big") == "6000 700" ]] || e2e_fail "the big snapshot is $(e2e_image_size "$big")"
+e2e_log "--snapshot --size 6000x700 --supersample 2: a 6000x700 picture"
+
+# Bad values: exit 2, nothing written.
+mkdir -p "$E2E_TMP/taken"
+: >"$E2E_TMP/taken/old.png"
+bad_cases=(
+  "--supersample 5 --snapshot $E2E_TMP/bad.png"
+  "--supersample 2"
+  "--record $E2E_TMP/taken --frames 3"
+  "--record $E2E_TMP/bad --frames 0"
+  "--record $E2E_TMP/bad"
+  "--frames 3"
+  "--spin 1 --snapshot $E2E_TMP/bad.png"
+  "--record $E2E_TMP/bad --frames 2 --snapshot $E2E_TMP/bad.png"
+)
+for case in "${bad_cases[@]}"; do
+  read -r -a arguments <<<"$case"
+  headless bad "${arguments[@]}"
+  (( E2E_STATUS == 2 )) || e2e_fail "'$case' exited with code $E2E_STATUS, expected 2"
+  [[ ! -e $E2E_TMP/bad.png && ! -e $E2E_TMP/bad ]] || e2e_fail "'$case' wrote a file"
+done
+[[ $(ls -A "$E2E_TMP/taken") == old.png ]] || e2e_fail "a refused --record changed its folder"
+e2e_log "bad values exit 2 and write nothing"
+
+# Two recordings of the same spin: the same files, byte for byte.
+for run in first second; do
+  headless "record-$run" --size 200x150 --view "$VIEW" --spin 20,2 --record "$E2E_TMP/$run" --frames 8
+  (( E2E_STATUS == 0 )) || e2e_fail "--record ($run) exited with code $E2E_STATUS"
+done
+[[ $(cd "$E2E_TMP/first" && echo *) == "000001.png 000002.png 000003.png 000004.png 000005.png 000006.png 000007.png 000008.png" ]] ||
+  e2e_fail "--record --frames 8 wrote: $(ls "$E2E_TMP/first")"
+diff -r "$E2E_TMP/first" "$E2E_TMP/second" >/dev/null || e2e_fail "two recordings of the same spin differ"
+e2e_images_differ "$E2E_TMP/first/000001.png" "$E2E_TMP/first/000008.png" || e2e_fail "the recorded spin does not move"
+e2e_log "--record: 8 frames, the same bytes twice"
+
+e2e_start_desktop
+e2e_start_app demo env -u XDG_CONFIG_HOME HOME="$home" "$DEMO" --size "$SIZE" --view "$VIEW"
+demo_pid=$E2E_PID
+e2e_wait_window "$demo_pid" "$WINDOW_SECONDS"
+window=$E2E_WINDOW
+read -r _ _ width height <<<"$(e2e_client_geometry "$window")"
+[[ "$width x $height" == "320 x 240" ]] || e2e_fail "--size $SIZE gave a client area of $width x $height"
+e2e_wait_picture_still "$window" "$CHANGE_SECONDS"
+
+# Ctrl+Shift+S: four times the window each way, in the home folder.
+e2e_key "$window" ctrl+shift+s
+snapshot_written() { compgen -G "$home/ostrel-demo-*.png" >/dev/null; }
+e2e_wait_until "$CHANGE_SECONDS" "a snapshot in the home folder" snapshot_written
+snapshots=("$home"/ostrel-demo-*.png)
+(( ${#snapshots[@]} == 1 )) || e2e_fail "Ctrl+Shift+S wrote ${#snapshots[@]} files: ${snapshots[*]}"
+[[ $(e2e_image_size "${snapshots[0]}") == "1280 960" ]] ||
+  e2e_fail "Ctrl+Shift+S wrote a picture of $(e2e_image_size "${snapshots[0]}")"
+notice_shown() { [[ $(e2e_read_title "$window") == "Zdjęcie zapisane: ${snapshots[0]}" ]]; }
+e2e_wait_until "$CHANGE_SECONDS" "the caption to name the snapshot" notice_shown
+e2e_log "Ctrl+Shift+S: ${snapshots[0]##*/}, 1280x960"
+
+# A spin: a left drag released while moving.
+e2e_drag "$window" 1 60 120 200 130
+e2e_key "$window" ctrl+r
+recording_counts() {
+  local title
+  title=$(e2e_read_title "$window")
+  [[ $title =~ ^Nagrywanie:\ ([0-9]+)\ klat ]] && (( BASH_REMATCH[1] >= RECORDED_AT_LEAST ))
+}
+e2e_wait_until "$CHANGE_SECONDS" "the caption to count $RECORDED_AT_LEAST frames recorded" recording_counts
+e2e_key "$window" ctrl+r
+recording_saved() { [[ $(e2e_read_title "$window") =~ ^Nagranie\ zapisane:\ ([0-9]+)\ klat[a-z]*\ w\ (.*)$ ]]; }
+e2e_wait_until "$CHANGE_SECONDS" "the caption to say where the frames are" recording_saved
+count=${BASH_REMATCH[1]}
+folder=${BASH_REMATCH[2]}
+[[ ${folder%/*} == "$home" && ${folder##*/} =~ ^ostrel-demo-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}$ ]] ||
+  e2e_fail "the recording went to $folder"
+files=$(find "$folder" -type f | wc -l)
+(( files == count )) || e2e_fail "the caption counted $count frames, the folder holds $files files"
+last=$(printf '%06d.png' "$count")
+[[ -f $folder/000001.png && -f $folder/$last ]] || e2e_fail "the frames are not 000001.png to $last"
+e2e_log "Ctrl+R, a spin, Ctrl+R: $count frames in ${folder##*/}"
+
+e2e_key "$window" Escape
+e2e_wait_exit "$demo_pid" "$EXIT_SECONDS"
+(( E2E_STATUS == 0 )) || e2e_fail "Escape ended the demo with exit code $E2E_STATUS"
+e2e_log "pass"
