@@ -440,6 +440,7 @@ TEST(Overlay, KeyHelpListsTheMouseTheFrameworksKeysAndTheDescribedOnes) {
   form->DescribeKey('M', {}, "mgła: włączenie i wyłączenie");
   form->DescribeKey(VK_F1 + 1, {ssAlt}, "usunięta");
   form->DescribeKey(VK_F1 + 1, {ssAlt}, "");
+  form->PivotOnDoubleClick = true;
   const std::vector<TKeyHelpLine> lines = form->KeyHelp();
   const auto has = [&](const std::string& keys) {
     return std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.Keys == keys; }) != lines.end();
@@ -454,6 +455,9 @@ TEST(Overlay, KeyHelpListsTheMouseTheFrameworksKeysAndTheDescribedOnes) {
                                                   {"=", "jaśniej"},
                                                   {"Ctrl+Shift+S", "coś"}}));
   // Without the view keys or the mouse camera, the help does not list them.
+  form->PivotOnDoubleClick = false;
+  const std::vector<TKeyHelpLine> withoutPivot = form->KeyHelp();
+  EXPECT_EQ(withoutPivot.size() + 1, lines.size()) << "the double click only while it sets the pivot";
   form->ViewKeys = false;
   form->SetObslugaMyszy(false);
   const std::vector<TKeyHelpLine> fewer = form->KeyHelp();
