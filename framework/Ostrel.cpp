@@ -280,7 +280,7 @@ void TOstrel::RenderFrame() {
   const bool presentable = IsWindowPresentable(Handle()) && !FDrawingTile;
   if (!presentable && !FCapture && !FDrawingTile) return;
   const auto started = std::chrono::steady_clock::now();
-  if (FAutoClipPlanes) LoadProjection();
+  if (FAutoClipPlanes && !FDrawingTile) LoadProjection();  // a tile keeps its own frustum
   glClearColor(ColorChannel(FKolorTla, 0), ColorChannel(FKolorTla, 1), ColorChannel(FKolorTla, 2), 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();

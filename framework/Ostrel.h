@@ -11,6 +11,7 @@
 ///   WM_SIZE, WM_SIZING    projection, then a frame
 ///   WM_PAINT              a frame
 ///   WM_KEYDOWN            Enter: maximise / restore; Escape: close; F1: about;
+///                         ? (Shift+/): the key help shown or hidden;
 ///                         while ViewKeys is on, with Ctrl alone, S: snapshot
 ///                         to the pictures folder; C: the view's text to the
 ///                         clipboard; V: the clipboard's view applied; R:

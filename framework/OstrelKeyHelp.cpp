@@ -87,10 +87,11 @@ std::vector<TKeyHelpLine> TOstrel::KeyHelp() const {
     lines.push_back({"Mysz", ""});
     lines.push_back({"Lewy przycisk i ruch", "obrót sceny"});
     lines.push_back({"Prawy przycisk i ruch", "przesunięcie sceny"});
-    lines.push_back({"Kółko", "przybliżenie i oddalenie"});
+    lines.push_back(
+        {"Kółko", ZoomToCursor ? "przybliżenie i oddalenie ku punktowi pod wskaźnikiem" : "przybliżenie i oddalenie"});
     if (FSwobodneObroty) lines.push_back({"Puszczenie w ruchu", "swobodne obroty; klik je zatrzymuje"});
     lines.push_back({"Shift+klik", "wskazanie punktu sceny"});
-    lines.push_back({"Podwójny klik", "środek obrotu w punkcie (gdy włączony)"});
+    if (PivotOnDoubleClick) lines.push_back({"Podwójny klik", "środek obrotu w punkcie; na tle: cała scena"});
   }
   lines.push_back({"Klawisze okna", ""});
   lines.push_back({"Enter", "maksymalizacja i przywrócenie okna"});

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "OstrelOverlayState.h"
 #include "OstrelTesting.h"
 #include "OstrelTestingGTest.h"
+#include "PngFile.h"
 
 namespace {
 
@@ -438,6 +440,7 @@ TEST(Overlay, KeyHelpListsTheMouseTheFrameworksKeysAndTheDescribedOnes) {
   form->DescribeKey('M', {}, "mgła: włączenie i wyłączenie");
   form->DescribeKey(VK_F1 + 1, {ssAlt}, "usunięta");
   form->DescribeKey(VK_F1 + 1, {ssAlt}, "");
+  form->PivotOnDoubleClick = true;
   const std::vector<TKeyHelpLine> lines = form->KeyHelp();
   const auto has = [&](const std::string& keys) {
     return std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.Keys == keys; }) != lines.end();
@@ -452,6 +455,9 @@ TEST(Overlay, KeyHelpListsTheMouseTheFrameworksKeysAndTheDescribedOnes) {
                                                   {"=", "jaśniej"},
                                                   {"Ctrl+Shift+S", "coś"}}));
   // Without the view keys or the mouse camera, the help does not list them.
+  form->PivotOnDoubleClick = false;
+  const std::vector<TKeyHelpLine> withoutPivot = form->KeyHelp();
+  EXPECT_EQ(withoutPivot.size() + 1, lines.size()) << "the double click only while it sets the pivot";
   form->ViewKeys = false;
   form->SetObslugaMyszy(false);
   const std::vector<TKeyHelpLine> fewer = form->KeyHelp();
@@ -460,6 +466,24 @@ TEST(Overlay, KeyHelpListsTheMouseTheFrameworksKeysAndTheDescribedOnes) {
     EXPECT_NE(line.Keys, "Kółko");
   }
   EXPECT_EQ(fewer.back(), (TKeyHelpLine{"Ctrl+Shift+S", "coś"}));
+}
+
+TEST(Overlay, ASnapshotHoldsTheTextsAsDrawn) {
+  TViewerHost host;
+  TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
+  auto* form = viewer.As<TOverlayViewer>();
+  const TOstrelImage plain = Frame(viewer);
+  form->Texts = Texts;
+  form->ShowMessage("Komunikat", 1000);
+  const TOstrelImage drawn = Frame(viewer);
+  const std::string path = ::testing::TempDir() + "overlay-snapshot.png";
+  std::string reason;
+  ASSERT_TRUE(form->SaveSnapshot(path, &reason)) << reason;
+  const TPngReadResult read = ReadPngFile(path);
+  ASSERT_TRUE(read.Ok()) << read.Detail;
+  EXPECT_EQ(DifferingBox(read.Image, drawn), (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_NE(DifferingBox(read.Image, plain), (std::array<int, 4>{0, 0, 0, 0}));
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ class TSeamViewer : public TOstrel {
   }
 };
 
-enum class TScene { Demo, Seams };
+// The demo, or the demo with its clip planes following its bounds, or the
+// seam scene.
+enum class TScene { Demo, DemoAutoClip, Seams };
 
 struct TilingCase {
   const char* Name;
@@ -79,6 +81,11 @@ TTileOptions Sections(int size, int viewport, bool framebuffer = true) { return 
 
 TTestViewer CreateViewer(TViewerHost& host, TScene scene, int width, int height) {
   if (scene == TScene::Demo) return host.Create<TForm1>(width, height);
+  if (scene == TScene::DemoAutoClip) {
+    TTestViewer viewer = host.Create<TForm1>(width, height);
+    if (viewer.Form()) viewer.Form()->SetAutoClipPlanes(true);
+    return viewer;
+  }
   TFormResource resource;
   resource.Caption = "seams";
   return host.Create<TSeamViewer>(width, height, resource);
@@ -92,7 +99,8 @@ TTestViewer CreateViewer(TViewerHost& host, TScene scene, int width, int height)
                                          << expected.Width << "x" << expected.Height;
   const TCompareOptions kit;
   const TImageDifference d = DifferenceOf(actual, expected, kit.Tolerance);
-  return ::testing::AssertionSuccess();
+  if (static_cast<double>(d.Differing) <= kit.MaxDifferingShare * static_cast<double>(d.Total))
+    return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << d.Differing << " of " << d.Total << " pixels differ, by up to "
                                        << d.LargestChannelDifference;
 }
@@ -137,6 +145,7 @@ const TilingCase kTilings[] = {
     {"sections_of_seams", 1001, 777, 0, 0, Sections(100, 300), TScene::Seams},
     {"sections_of_seams_in_the_back_buffer", 640, 480, 0, 0, Sections(64, 200, false), TScene::Seams},
     {"sections_of_one_column", 1, 500, 0, 0, Sections(64, 100), TScene::Demo},
+    {"auto_clip_planes_other_aspect", 640, 480, 300, 100, Tiles(128), TScene::DemoAutoClip},
 };
 INSTANTIATE_TEST_SUITE_P(Sizes, TiledPictures, ::testing::ValuesIn(kTilings),
                          [](const auto& param) { return std::string(param.param.Name); });

@@ -3,6 +3,7 @@
 // begun on the scene stays the camera's, a text field takes the keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -135,6 +136,31 @@ TEST_F(TPanelTest, IdleWithThePanelDrawsNothing) {
   const int left = Form->Frames;
   OSTREL_ASSERT_OK(Viewer.MoveTo(420, 310));
   EXPECT_EQ(Form->Frames, left);
+}
+
+TEST_F(TPanelTest, ThePanelChangesOnlyItsOwnPixels) {
+  // The pointer away from the panel, so that nothing on it is hovered.
+  OSTREL_ASSERT_OK(Viewer.MoveTo(kWidth - 10, kHeight - 10));
+  Form->ShowPanel = false;
+  const TFrameResult without = Viewer.Capture();
+  Form->ShowPanel = true;
+  const TFrameResult with = Viewer.Capture();
+  OSTREL_ASSERT_OK(without);
+  OSTREL_ASSERT_OK(with);
+  int differing = 0, outside = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (std::equal(with.Image.Pixel(x, y), with.Image.Pixel(x, y) + 3, without.Image.Pixel(x, y))) continue;
+      ++differing;
+      if (!Form->PanelAt(x, y)) ++outside;
+    }
+  EXPECT_GT(differing, 1000) << "the panel is drawn";
+  EXPECT_EQ(outside, 0) << "pixels changed outside the panel";
+  // The next frame without it is the one from before, pixel for pixel.
+  Form->ShowPanel = false;
+  const TFrameResult again = Viewer.Capture();
+  OSTREL_ASSERT_OK(again);
+  EXPECT_EQ(again.Image.Pixels, without.Image.Pixels);
 }
 
 }  // namespace
