@@ -29,8 +29,9 @@
 
 /// Runs a viewer program: reads the command line (ParseViewerOptions) and,
 /// unless it is answered or refused there, sets Application->AppId (when
-/// Program gives one), initialises the application, makes the viewers with
-/// MakeViewers, applies the options to the one it returns
+/// Program gives one), initialises the application, prepares what the
+/// options need before any form (PrepareViewerOptions), makes the viewers
+/// with MakeViewers, applies the options to the one it returns
 /// (ApplyViewerOptions) and runs the message loop. An exception that
 /// escapes is shown as the demo's entry shows it: an Exception in the
 /// application's exception display, EPlatformUnavailable on standard error
@@ -42,7 +43,7 @@
 /// \param Program the program's name, version and help texts
 /// \param MakeViewers makes the program's forms (with
 ///        Application->CreateForm; the first is the main form), the main
-///        one at Options.Size when it is given (TViewerAtSize), and returns
+///        one at the size the options ask (TViewerAtSize), and returns
 ///        the viewer the options are for
 /// \return the exit status: 0, 1 for a failure, 2 for a refused command line
 int RunViewerProgram(int Argc, const char* const Argv[], const TViewerProgram& Program,
