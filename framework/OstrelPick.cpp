@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "GlState.h"
 #include "Ostrel.h"
 
 namespace {
@@ -31,32 +32,15 @@ constexpr std::size_t kLargestBufferSize = std::size_t{1} << 28;
 class TPickScope {
  public:
   TPickScope() {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    glGetDoublev(GL_PROJECTION_MATRIX, FProjection);
-    glGetDoublev(GL_MODELVIEW_MATRIX, FModelView);
-    glGetDoublev(GL_TEXTURE_MATRIX, FTexture);
     glGetPointerv(GL_SELECTION_BUFFER_POINTER, &FBuffer);
     glGetIntegerv(GL_SELECTION_BUFFER_SIZE, &FBufferSize);
   }
-  ~TPickScope() {
-    glSelectBuffer(FBufferSize, static_cast<GLuint*>(FBuffer));
-    glMatrixMode(GL_TEXTURE);
-    glLoadMatrixd(FTexture);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixd(FProjection);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixd(FModelView);
-    glPopClientAttrib();
-    glPopAttrib();
-  }
+  ~TPickScope() { glSelectBuffer(FBufferSize, static_cast<GLuint*>(FBuffer)); }
   TPickScope(const TPickScope&) = delete;
   TPickScope& operator=(const TPickScope&) = delete;
 
  private:
-  GLdouble FProjection[16] = {};
-  GLdouble FModelView[16] = {};
-  GLdouble FTexture[16] = {};
+  const TSavedGlState FSaved;
   void* FBuffer = nullptr;
   GLint FBufferSize = 0;
 };

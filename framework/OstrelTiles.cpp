@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "GlState.h"
+#include "PixelRead.h"
 #include "SnapshotView.h"
 
 // What the tile drawing reaches inside the viewer: one frame drawn for a
@@ -28,18 +29,6 @@ struct TOstrelTileAccess {
 
 namespace {
 
-bool HasExtension(std::string_view name) {
-  const auto* text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  if (!text) return false;
-  const std::string_view all(text);
-  for (std::size_t at = all.find(name); at != std::string_view::npos; at = all.find(name, at + 1)) {
-    const bool starts = at == 0 || all[at - 1] == ' ';
-    const std::size_t end = at + name.size();
-    if (starts && (end == all.size() || all[end] == ' ')) return true;
-  }
-  return false;
-}
-
 // The framebuffer functions, of the core-style extension or the older one
 // (the same signatures and enumerants).
 struct TFramebufferApi {
@@ -56,10 +45,10 @@ struct TFramebufferApi {
 
   bool Load() {
     const char* suffix = nullptr;
-    if (HasExtension("GL_ARB_framebuffer_object")) {
+    if (HasGlExtension("GL_ARB_framebuffer_object")) {
       suffix = "";
       Separate = true;
-    } else if (HasExtension("GL_EXT_framebuffer_object")) {
+    } else if (HasGlExtension("GL_EXT_framebuffer_object")) {
       suffix = "EXT";
     } else {
       return false;
@@ -128,44 +117,6 @@ class TOffscreenTarget {
   bool FComplete = false;
 };
 
-// Everything a picture's drawing changes, saved and put back: the
-// attributes, the client's pixel store, both matrices, a bound pack buffer.
-class TSavedState {
- public:
-  TSavedState() {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    glGetDoublev(GL_PROJECTION_MATRIX, FProjection);
-    glGetDoublev(GL_MODELVIEW_MATRIX, FModelView);
-    if (HasExtension("GL_ARB_pixel_buffer_object")) {
-      FBindBuffer = reinterpret_cast<PFNGLBINDBUFFERPROC>(wglGetProcAddress("glBindBuffer"));
-      if (FBindBuffer) glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &FPackBuffer);
-      if (FBindBuffer && FPackBuffer != 0) FBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    }
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
-  }
-  ~TSavedState() {
-    if (FBindBuffer && FPackBuffer != 0) FBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(FPackBuffer));
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixd(FProjection);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixd(FModelView);
-    glPopClientAttrib();
-    glPopAttrib();
-  }
-  TSavedState(const TSavedState&) = delete;
-  TSavedState& operator=(const TSavedState&) = delete;
-
- private:
-  GLdouble FProjection[16] = {}, FModelView[16] = {};
-  PFNGLBINDBUFFERPROC FBindBuffer = nullptr;
-  GLint FPackBuffer = 0;
-};
-
 // The reason when the sink stopped the drawing.
 constexpr const char* kStopped = "zapis przerwany";
 
@@ -207,7 +158,7 @@ class TTiledPicture {
 
   TOstrel& FForm;
   const int FWidth, FHeight, FK, FMargin;
-  const TSavedState FSaved;
+  const TSavedGlState FSaved;  // everything a picture's drawing changes
   TFramebufferApi FApi;
   std::unique_ptr<TOffscreenTarget> FOffscreen;
   std::string FError;
@@ -323,7 +274,7 @@ void TTiledPicture::DrawTile(int row, int column) {
     FError = "okno nie ma obrazu do zapisania";
     return;
   }
-  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, FTile.get());
+  ReadRgbBottomUp(0, 0, w, h, FTile.get());
   // The tile's rows count from the bottom; the band's from the top. Each
   // picture pixel is the rounded mean of its k x k drawn ones.
   const int outW = w / k;

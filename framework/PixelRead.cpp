@@ -1,13 +1,14 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "PixelRead.h"
 
+#include "GlState.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -18,20 +19,15 @@ bool HasPixelPackBuffers() {
   int major = 0, minor = 0;
   if (version && std::sscanf(version, "%d.%d", &major, &minor) == 2 && (major > 2 || (major == 2 && minor >= 1)))
     return true;
-  const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  if (!extensions) return false;
-  for (const char* name : {"GL_ARB_pixel_buffer_object", "GL_EXT_pixel_buffer_object"}) {
-    const std::size_t length = std::strlen(name);
-    for (const char* at = std::strstr(extensions, name); at; at = std::strstr(at + 1, name))
-      if ((at == extensions || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
-  }
-  return false;
+  return HasGlExtension("GL_ARB_pixel_buffer_object") || HasGlExtension("GL_EXT_pixel_buffer_object");
 }
 
 // The colour buffer frames are drawn into, to read them from.
 GLenum FrameBuffer() {
   GLint drawn = GL_NONE;
   glGetIntegerv(GL_DRAW_BUFFER, &drawn);
+  // A bound framebuffer object's colour attachment.
+  if (drawn >= GL_COLOR_ATTACHMENT0 && drawn <= GL_COLOR_ATTACHMENT15) return static_cast<GLenum>(drawn);
   switch (drawn) {
     case GL_BACK:
     case GL_BACK_LEFT:
@@ -48,7 +44,7 @@ GLenum FrameBuffer() {
 
 }  // namespace
 
-void ReadRgbTopDown(int X, int Y, int Width, int Height, std::uint8_t* Out) {
+void ReadRgbBottomUp(int X, int Y, int Width, int Height, std::uint8_t* Out) {
   if (Width <= 0 || Height <= 0) return;
   // The read buffer and the pixel transfer (GL_PIXEL_MODE_BIT), and the
   // pack and unpack parameters with the pack buffer's binding
@@ -78,6 +74,11 @@ void ReadRgbTopDown(int X, int Y, int Width, int Height, std::uint8_t* Out) {
   if (packBuffer != 0) glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
   glPopClientAttrib();
   glPopAttrib();
+}
+
+void ReadRgbTopDown(int X, int Y, int Width, int Height, std::uint8_t* Out) {
+  if (Width <= 0 || Height <= 0) return;
+  ReadRgbBottomUp(X, Y, Width, Height, Out);
   // OpenGL counts rows from the bottom; a picture from the top.
   const auto rowBytes = static_cast<std::size_t>(Width) * 3;
   std::vector<std::uint8_t> row(rowBytes);

@@ -7,9 +7,12 @@
 
 // Reads the rectangle of Width x Height pixels whose lower left corner is
 // (X, Y) in window coordinates from the colour buffer frames are drawn into
-// (the back buffer of a double-buffered drawable) as 8-bit RGB into Out, which
+// (the back buffer of a double-buffered drawable, or the colour attachment
+// of a bound framebuffer object) as 8-bit RGB into Out, which
 // holds Width x Height x 3 bytes: the top row first, rows tightly packed.
 // The pack parameters, the read buffer, the pixel transfer and the pixel
 // pack buffer binding it needs are set for the read and given back as they
 // were. Needs a current rendering context.
 void ReadRgbTopDown(int X, int Y, int Width, int Height, std::uint8_t* Out);
+// The same, the bottom row first, as OpenGL counts rows.
+void ReadRgbBottomUp(int X, int Y, int Width, int Height, std::uint8_t* Out);
