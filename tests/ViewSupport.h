@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -134,6 +135,17 @@ inline std::vector<std::string> FilesIn(const std::string& folder) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Mounts a small tmpfs at the folder and fills it until no byte more fits;
+// false when that cannot be done (it needs root).
+inline bool MountFullDisk(const std::string& where) {
+  if (geteuid() != 0 || mount("tmpfs", where.c_str(), "tmpfs", 0, "size=64k") != 0) return false;
+  std::ofstream filler(where + "/filler", std::ios::binary);
+  const std::string block(4096, 'x');
+  for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), std::streamsize(block.size()));
+  filler.close();
+  return true;
 }
 
 inline void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }

@@ -349,16 +349,6 @@ TEST(Pictures, AreWrittenAsSnapshotsWithTheViewInThem) {
   EXPECT_EQ(FilesIn(folder.Path), (std::vector<std::string>{"duże.png"}));
 }
 
-// Fills a small tmpfs mounted at the folder until no byte more fits.
-bool MountFullDisk(const std::string& where) {
-  if (geteuid() != 0 || mount("tmpfs", where.c_str(), "tmpfs", 0, "size=64k") != 0) return false;
-  std::ofstream filler(where + "/filler", std::ios::binary);
-  const std::string block(4096, 'x');
-  for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), std::streamsize(block.size()));
-  filler.close();
-  return true;
-}
-
 TEST(Pictures, AFailedWriteLeavesNoFile) {
   auto form = MakeForm<TViewForm>();
   TTempFolder folder;
