@@ -1,5 +1,9 @@
 # What the test scripts run with `cmake -P` share.
 
+# Runs a program until its message loop is ready, then sends it the
+# session's quit request (SIGTERM) and gives its exit status.
+set(RUN_UNTIL_QUIT ${CMAKE_CURRENT_LIST_DIR}/run-until-quit.sh)
+
 # require(VAR...): ends the script when a variable was not given with -D.
 function(require)
   foreach(var ${ARGN})

@@ -12,7 +12,6 @@ require(BUILD_DIR SOURCE_DIR WORK_DIR CXX LIBDIR EXAMPLES_DIR VERSION)
 
 find_program(CONVERT convert REQUIRED)
 find_program(IDENTIFY identify REQUIRED)
-find_program(TIMEOUT timeout REQUIRED)
 
 # consumer(PROGRAM ENV-ARGS... -- ARGS...): runs PROGRAM with cmake -E env's
 # ENV-ARGS and the program's ARGS; sets rc, out and err.
@@ -205,7 +204,7 @@ if(NOT (rc EQUAL 1 AND at EQUAL 0))
 endif()
 
 # With no option it runs its message loop until the session's quit request.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env ${offscreen} ${TIMEOUT} --preserve-status -s TERM -k 10 2 ${program}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${offscreen} ${RUN_UNTIL_QUIT} ${program}
                 RESULT_VARIABLE rc)
 if(NOT (rc EQUAL 0))
   fail("the loop after SIGTERM")

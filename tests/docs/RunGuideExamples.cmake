@@ -41,11 +41,10 @@ install_to(${BUILD_DIR} ${prefix})
 set(warnings -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror)
 string(REPLACE ";" " " warning_flags "${warnings}")
 
-find_program(TIMEOUT timeout REQUIRED)
 set(ENV{SDL_VIDEODRIVER} offscreen)
-# run_headless(PROGRAM): runs PROGRAM for two seconds, then asks it to end.
+# run_headless(PROGRAM): runs PROGRAM until its loop runs, then asks it to end.
 function(run_headless program)
-  execute_process(COMMAND ${TIMEOUT} --preserve-status -s TERM -k 10 2 ${program}
+  execute_process(COMMAND ${RUN_UNTIL_QUIT} ${program}
                   RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${program} ended with ${rc} after SIGTERM, expected 0:\n${err}")

@@ -20,9 +20,8 @@ run(${CMAKE_COMMAND} -S ${source} -B ${WORK_DIR}/build -DCMAKE_PREFIX_PATH=${pre
     "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 
-find_program(TIMEOUT timeout REQUIRED)
 set(ENV{SDL_VIDEODRIVER} offscreen)
-execute_process(COMMAND ${TIMEOUT} --preserve-status -s TERM -k 10 2 ${WORK_DIR}/build/my-viewer
+execute_process(COMMAND ${RUN_UNTIL_QUIT} ${WORK_DIR}/build/my-viewer
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "my-viewer ended with ${rc} after SIGTERM, expected 0")
