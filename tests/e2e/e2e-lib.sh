@@ -687,6 +687,24 @@ e2e_weston_ready() {
   [[ -n $WESTON_WINDOW ]]
 }
 
+# e2e_weston_client_area BACKGROUND SIZE: a screenshot of weston's output
+# and in it the bounding box of the colour BACKGROUND; false until that box
+# is SIZE (WxH: the window may be fading in). Sets E2E_AREA_BOX,
+# E2E_AREA_X and E2E_AREA_Y (in the output) and E2E_AREA_SHOT (the client
+# area cut out).
+e2e_weston_client_area() {
+  local background=$1 size=$2
+  e2e_shoot "$WESTON_WINDOW" output
+  E2E_AREA_BOX=$(convert "$E2E_SHOT" -alpha off -fill black +opaque "$background" -fill white -opaque "$background" \
+    -format '%@' info: 2>/dev/null) || return 1
+  [[ $E2E_AREA_BOX =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  [[ "${BASH_REMATCH[1]}x${BASH_REMATCH[2]}" == "$size" ]] || return 1
+  E2E_AREA_X=${BASH_REMATCH[3]}
+  E2E_AREA_Y=${BASH_REMATCH[4]}
+  E2E_AREA_SHOT="${E2E_SHOT%.png}-client.png"
+  convert "$E2E_SHOT" -crop "$E2E_AREA_BOX" +repage "$E2E_AREA_SHOT"
+}
+
 # e2e_wayland_state LOG: prints what a client's protocol log
 # (WAYLAND_DEBUG=client) says now, one fact a line:
 #   toplevel TITLE      for each toplevel that exists

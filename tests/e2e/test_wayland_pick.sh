@@ -46,28 +46,15 @@ main_window_focused() { wayland_state | grep -q -x -E -- "keyboard $TITLE_START.
 title_is() { wayland_state | grep -q -x -E -- "toplevel $1"; }
 pointer_on_demo() { wayland_state | grep -q -E -- '^pointer '; }
 
-# client_area: a screenshot of weston's output and in it the box of the
-# background colour, once it has the window's size. Sets area_x, area_y and
-# area_shot (the client area cut out).
-client_area() {
-  e2e_shoot "$weston_window" output
-  local box
-  box=$(convert "$E2E_SHOT" -alpha off -fill black +opaque "$BACKGROUND" -fill white -opaque "$BACKGROUND" \
-    -format '%@' info: 2>/dev/null) || return 1
-  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
-  [[ "${BASH_REMATCH[1]}x${BASH_REMATCH[2]}" == "$SIZE" ]] || return 1
-  area_x=${BASH_REMATCH[3]}
-  area_y=${BASH_REMATCH[4]}
-  area_shot="${E2E_SHOT%.png}-client.png"
-  convert "$E2E_SHOT" -crop "$box" +repage "$area_shot"
-}
+# client_area: the demo's client area in weston's output (E2E_AREA_*).
+client_area() { e2e_weston_client_area "$BACKGROUND" "$SIZE"; }
 
 # pointer_onto X Y: the pointer from outside weston's output onto X,Y of
 # the client area (weston may miss a first move); true once the demo has it.
 pointer_onto() {
   xdotool mousemove $(( weston_x + OUTPUT_WIDTH + 50 )) $(( weston_y + OUTPUT_HEIGHT + 50 ))
   sleep "$E2E_POLL_SECONDS"
-  xdotool mousemove $(( weston_x + area_x + $1 )) $(( weston_y + area_y + $2 ))
+  xdotool mousemove $(( weston_x + E2E_AREA_X + $1 )) $(( weston_y + E2E_AREA_Y + $2 ))
   sleep "$E2E_POLL_SECONDS"
   pointer_on_demo
 }
@@ -83,7 +70,7 @@ shift_click() {
 xdotool windowfocus "$weston_window" 2>/dev/null || true
 e2e_wait_until "$START_SECONDS" "the demo's window to get the keyboard" main_window_focused
 e2e_wait_until "$CHANGE_SECONDS" "the demo's window in weston's output" client_area
-start_shot=$area_shot
+start_shot=$E2E_AREA_SHOT
 
 shift_click "$SURFACE_X" "$SURFACE_Y"
 e2e_wait_until "$CHANGE_SECONDS" "the title to name the surface" title_is "$SURFACE_TITLE"
@@ -98,9 +85,9 @@ e2e_log "Shift+click on the background: $NOTHING_TITLE"
 # Shift+Home: the client area shows another picture.
 xdotool mousemove $(( weston_x + OUTPUT_WIDTH - 40 )) $(( weston_y + OUTPUT_HEIGHT - 40 ))
 e2e_wait_until "$CHANGE_SECONDS" "the demo's window in weston's output" client_area
-start_shot=$area_shot
+start_shot=$E2E_AREA_SHOT
 xdotool key --clearmodifiers shift+Home
-framed() { client_area && e2e_images_differ "$area_shot" "$start_shot"; }
+framed() { client_area && e2e_images_differ "$E2E_AREA_SHOT" "$start_shot"; }
 e2e_wait_until "$CHANGE_SECONDS" "Shift+Home to frame the scene" framed
 e2e_log "Shift+Home: the scene framed"
 

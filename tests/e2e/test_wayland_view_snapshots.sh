@@ -74,7 +74,7 @@ press() { xdotool key --clearmodifiers "$1"; }
 # back after another client (wl-copy, wl-paste) took it.
 click_main() {
   e2e_wait_until "$CHANGE_SECONDS" "the demo's window in weston's output" client_area
-  local x=$(( weston_x + area_x + 10 )) y=$(( weston_y + area_y + 10 ))
+  local x=$(( weston_x + E2E_AREA_X + 10 )) y=$(( weston_y + E2E_AREA_Y + 10 ))
   xdotool mousemove $(( weston_x + OUTPUT_WIDTH + 50 )) $(( weston_y + OUTPUT_HEIGHT + 50 ))
   sleep "$E2E_POLL_SECONDS"
   xdotool mousemove "$x" "$y"
@@ -83,39 +83,26 @@ click_main() {
   e2e_wait_until "$CHANGE_SECONDS" "the click to give the demo's window the keyboard" main_window_focused
   # Away from the window, over weston's desktop, which draws the cursor
   # into its output: in the opposite half each way.
-  xdotool mousemove $(( weston_x + (area_x > OUTPUT_WIDTH / 2 ? 40 : OUTPUT_WIDTH - 40) )) \
-    $(( weston_y + (area_y > OUTPUT_HEIGHT / 2 ? 80 : OUTPUT_HEIGHT - 40) ))
+  xdotool mousemove $(( weston_x + (E2E_AREA_X > OUTPUT_WIDTH / 2 ? 40 : OUTPUT_WIDTH - 40) )) \
+    $(( weston_y + (E2E_AREA_Y > OUTPUT_HEIGHT / 2 ? 80 : OUTPUT_HEIGHT - 40) ))
 }
 
-# client_area: a screenshot of weston's output, and in it the bounding box
-# of the background colour; false until that box has the window's size (the
-# window may be fading in). Sets area_x, area_y (in the output), area_shot
-# (the client area cut out) and area_box.
-client_area() {
-  e2e_shoot "$weston_window" output
-  area_box=$(convert "$E2E_SHOT" -alpha off -fill black +opaque "$BACKGROUND" -fill white -opaque "$BACKGROUND" \
-    -format '%@' info: 2>/dev/null) || return 1
-  [[ $area_box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
-  [[ "${BASH_REMATCH[1]}x${BASH_REMATCH[2]}" == "$SIZE" ]] || return 1
-  area_x=${BASH_REMATCH[3]}
-  area_y=${BASH_REMATCH[4]}
-  area_shot="${E2E_SHOT%.png}-client.png"
-  convert "$E2E_SHOT" -crop "$area_box" +repage "$area_shot"
-}
+# client_area: the demo's client area in weston's output (E2E_AREA_*).
+client_area() { e2e_weston_client_area "$BACKGROUND" "$SIZE"; }
 
 # area_same_as WHAT FILE: the client area, once it is still, is FILE's picture.
 area_same_as() {
   local deadline=$(( SECONDS + CHANGE_SECONDS )) differing=unknown
   while :; do
     if client_area; then
-      differing=$(e2e_differing_pixels "$area_shot" "$2" 0)
+      differing=$(e2e_differing_pixels "$E2E_AREA_SHOT" "$2" 0)
       (( differing == 0 )) && break
     fi
     (( SECONDS < deadline )) ||
-      e2e_fail "$1: the client area (${area_box:-not found} in ${E2E_SHOT##*/}) and ${2##*/} differ in $differing pixels"
+      e2e_fail "$1: the client area (${E2E_AREA_BOX:-not found} in ${E2E_SHOT##*/}) and ${2##*/} differ in $differing pixels"
     sleep "$E2E_POLL_SECONDS"
   done
-  e2e_log "$1: ${area_shot##*/} and ${2##*/} are the same picture"
+  e2e_log "$1: ${E2E_AREA_SHOT##*/} and ${2##*/} are the same picture"
 }
 
 xdotool windowfocus "$weston_window" 2>/dev/null || true
