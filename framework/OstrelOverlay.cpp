@@ -16,6 +16,7 @@
 #include "OstrelOverlayState.h"
 #include "OstrelPassState.h"
 #include "SysUtils.h"
+#include "OstrelWords.h"
 
 namespace {
 
@@ -548,7 +549,7 @@ void TOstrel::DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart) 
     style.Anchor = TTextAnchor::TopRight;
     style.Box = true;
     const int margin = static_cast<int>(std::lround(8 * ratio));
-    overlay.Text(width - margin, margin, std::to_string(frames.size()) + " kl./s   " + FloatToStr(ms) + " ms", style);
+    overlay.Text(width - margin, margin, std::to_string(frames.size()) + Lang(" kl./s   ", " fps   ") + FloatToStr(ms) + " ms", style);
   } else if (state) {
     state->Frames.clear();
   }

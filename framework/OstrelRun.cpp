@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "SysUtils.h"
+#include "OstrelWords.h"
 
 std::string ostrel_run_detail::ProgramFileName(const char* Path) {
   const std::string path = Path ? Path : "";
@@ -39,7 +40,7 @@ int RunViewerProgram(int Argc, const char* const Argv[], const TViewerProgram& P
     Application->ShowException(&shown);
     status = 1;
   } catch (...) {
-    const Exception shown("Nieznany błąd");
+    const Exception shown(Lang("Nieznany błąd", "Unknown error"));
     Application->ShowException(&shown);
     status = 1;
   }

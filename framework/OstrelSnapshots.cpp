@@ -14,6 +14,7 @@
 #include "PngFile.h"
 #include "SnapshotName.h"
 #include "SnapshotView.h"
+#include "OstrelWords.h"
 
 namespace {
 TPngWriteResult WriteSnapshot(const std::string& Path, const TOstrelImage& Image, const TOstrelView& View,
@@ -39,7 +40,7 @@ void TOstrel::SnapshotToPicturesFolder() {
   std::tm local{};
   localtime_r(&now, &local);
   std::string path;
-  TPngWriteResult result{TPngError::CannotWrite, "brak folderu domowego (HOME)"};
+  TPngWriteResult result{TPngError::CannotWrite, Lang("brak folderu domowego (HOME)", "no home folder (HOME)")};
   // Never over an earlier snapshot: the next free number within the second.
   for (int attempt = 1; !folder.empty() && attempt <= 1000; ++attempt) {
     path = folder + "/" + SnapshotFileName(program_invocation_short_name, local, attempt);
@@ -47,10 +48,10 @@ void TOstrel::SnapshotToPicturesFolder() {
     if (result.Error != TPngError::Exists) break;
   }
   if (result.Ok()) {
-    ShowNotice("Zdjęcie zapisane: " + path);
+    ShowNotice(Lang("Zdjęcie zapisane: ", "Snapshot written: ") + path);
     return;
   }
-  MessageBox(Handle(), "Nie udało się zapisać zdjęcia\n" + path + "\n" + PngErrorText(result.Error, result.Detail),
+  MessageBox(Handle(), Lang("Nie udało się zapisać zdjęcia\n", "Could not write the snapshot\n") + path + "\n" + PngErrorText(result.Error, result.Detail),
              "TOstrel", MB_OK | MB_ICONERROR);
 }
 

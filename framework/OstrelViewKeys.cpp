@@ -8,6 +8,7 @@
 #include "Clipbrd.h"
 #include "Ostrel.h"
 #include "SnapshotView.h"
+#include "OstrelWords.h"
 
 void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
   const LPARAM modifiers = flags & (KF_SHIFT | KF_CONTROL | KF_ALTDOWN);
@@ -30,7 +31,7 @@ void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
       if (!(flags & KF_REPEAT)) SnapshotToPicturesFolder();
       break;
     case 'C':
-      if (!Clipboard()->SetAsText(View().ToText())) ShowNotice("Nie udało się skopiować widoku do schowka");
+      if (!Clipboard()->SetAsText(View().ToText())) ShowNotice(Lang("Nie udało się skopiować widoku do schowka", "Could not copy the view to the clipboard"));
       break;
     case 'V': PasteView(); break;
     case 'R':
@@ -48,7 +49,7 @@ void TOstrel::PasteView() {
     DropNotice();
     ApplyView(view);
   } else {
-    ShowNotice("Schowek nie zawiera widoku: " + reason);
+    ShowNotice(Lang("Schowek nie zawiera widoku: ", "The clipboard holds no view: ") + reason);
   }
 }
 

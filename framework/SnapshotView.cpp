@@ -4,6 +4,7 @@
 
 #include "PngErrorText.h"
 #include "PngFile.h"
+#include "OstrelWords.h"
 
 bool ReadSnapshotView(const std::string& Path, TOstrelView& View, std::string& Reason) {
   try {
@@ -16,7 +17,7 @@ bool ReadSnapshotView(const std::string& Path, TOstrelView& View, std::string& R
     }
     const std::string* text = FindPngText(png, kSnapshotViewChunk);
     if (!text) {
-      Reason = "Plik nie zawiera widoku";
+      Reason = Lang("Plik nie zawiera widoku", "The file holds no view");
       return false;
     }
     return TOstrelView::FromText(*text, View, Reason);
