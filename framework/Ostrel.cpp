@@ -81,12 +81,13 @@ std::string CameraCaption(float r, float phi, float theta, float x, float y) {
   phi = WrapOnce(WrapOnce(phi));
   const double shownPhi = std::floor(static_cast<double>(phi) + 0.5);
   const double shownTheta = std::floor(static_cast<double>(theta) + 0.5);
-  return Lang("Kamera: R=", "Camera: R=") + FloatToStr(r) + ", Phi=" + FloatToStr(shownPhi) + ", Theta=" + FloatToStr(shownTheta) +
-         ", X=" + FloatToStr(x) + ", Y=" + FloatToStr(y);
+  return Lang("Kamera: R=", "Camera: R=") + FloatToStr(r) + ", Phi=" + FloatToStr(shownPhi) +
+         ", Theta=" + FloatToStr(shownTheta) + ", X=" + FloatToStr(x) + ", Y=" + FloatToStr(y);
 }
 
 std::string SpeedCaption(float speedPhi, float speedTheta) {
-  return Lang("Szybkosc obrotow: Phi=", "Rotation speed: Phi=") + FloatToStr(speedPhi) + ", Theta=" + FloatToStr(speedTheta);
+  return Lang("Szybkosc obrotow: Phi=", "Rotation speed: Phi=") + FloatToStr(speedPhi) +
+         ", Theta=" + FloatToStr(speedTheta);
 }
 
 // --- Construction and destruction -------------------------------------------
@@ -128,10 +129,13 @@ void TOstrel::Create() {
 
   FDeviceContext = GetDC(Handle());
   SetWindowIcon(Handle(), kIconSize, kIconSize, kIcon);
-  if (!SetupPixelFormat(FDeviceContext)) ::ShowMessage(Lang("Nie udało się ustalić formatu pikseli", "Could not set the pixel format"));
+  if (!SetupPixelFormat(FDeviceContext))
+    ::ShowMessage(Lang("Nie udało się ustalić formatu pikseli", "Could not set the pixel format"));
   FGLContext = wglCreateContext(FDeviceContext);
-  if (!FGLContext) ::ShowMessage(Lang("Nie udało się pobrać uchwytu kontekstu grafiki", "Could not get a rendering context"));
-  if (!wglMakeCurrent(FDeviceContext, FGLContext)) ::ShowMessage(Lang("Inicjacja grafiki OpenGL nie powiodła się", "OpenGL could not be initialised"));
+  if (!FGLContext)
+    ::ShowMessage(Lang("Nie udało się pobrać uchwytu kontekstu grafiki", "Could not get a rendering context"));
+  if (!wglMakeCurrent(FDeviceContext, FGLContext))
+    ::ShowMessage(Lang("Inicjacja grafiki OpenGL nie powiodła się", "OpenGL could not be initialised"));
   SetupProjection(*this);
   SetCaption("Ostrel, OpenGL " + (HasRenderingContext() ? Text(glGetString(GL_VERSION)) : std::string()));
 }
@@ -280,8 +284,9 @@ std::string AboutBoxText(const std::string& GlVersion, const std::string& GluVer
   // A program RunViewer runs names itself first, the framework after it.
   std::string text;
   if (!gAboutName.empty()) text = gAboutName + (gAboutVersion.empty() ? "" : " " + gAboutVersion) + "\n\n";
-  return text + "Ostrel " OSTREL_VERSION_MAJOR_MINOR "\n" + AboutLine() + "\n\n" + Lang("OpenGL, wersja ", "OpenGL version ") +
-         GlVersion + "\n" + Lang("GLU, wersja ", "GLU version ") + GluVersion;
+  return text + "Ostrel " OSTREL_VERSION_MAJOR_MINOR "\n" + AboutLine() + "\n\n" +
+         Lang("OpenGL, wersja ", "OpenGL version ") + GlVersion + "\n" + Lang("GLU, wersja ", "GLU version ") +
+         GluVersion;
 }
 
 void TOstrel::ShowAboutBox() {

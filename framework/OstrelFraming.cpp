@@ -146,8 +146,9 @@ void TOstrel::WheelToCursor(WPARAM keys, LPARAM position) {
 }
 
 void TOstrel::FrameSceneKey() {
-  if (!FitView()) ShowNotice(Lang("Scena nie podała swoich granic: nie ma czego wykadrować",
-                               "The scene has given no bounds: there is nothing to frame"));
+  if (!FitView())
+    ShowNotice(Lang("Scena nie podała swoich granic: nie ma czego wykadrować",
+                    "The scene has given no bounds: there is nothing to frame"));
 }
 
 void TOstrel::SetFieldOfView(double Value) {

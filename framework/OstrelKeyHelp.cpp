@@ -87,12 +87,20 @@ std::vector<TKeyHelpLine> TOstrel::KeyHelp() const {
   if (FObslugaMyszy) {
     lines.push_back({Lang("Mysz", "Mouse"), ""});
     lines.push_back({Lang("Lewy przycisk i ruch", "Left button and move"), Lang("obrót sceny", "turns the scene")});
-    lines.push_back({Lang("Prawy przycisk i ruch", "Right button and move"), Lang("przesunięcie sceny", "pans the scene")});
     lines.push_back(
-        {Lang("Kółko", "Wheel"), ZoomToCursor ? Lang("przybliżenie i oddalenie ku punktowi pod wskaźnikiem", "nearer and farther, towards the point under the pointer") : Lang("przybliżenie i oddalenie", "nearer and farther")});
-    if (FSwobodneObroty) lines.push_back({Lang("Puszczenie w ruchu", "Release while moving"), Lang("swobodne obroty; klik je zatrzymuje", "free rotation; a click stops it")});
+        {Lang("Prawy przycisk i ruch", "Right button and move"), Lang("przesunięcie sceny", "pans the scene")});
+    lines.push_back({Lang("Kółko", "Wheel"), ZoomToCursor
+                                                 ? Lang("przybliżenie i oddalenie ku punktowi pod wskaźnikiem",
+                                                        "nearer and farther, towards the point under the pointer")
+                                                 : Lang("przybliżenie i oddalenie", "nearer and farther")});
+    if (FSwobodneObroty)
+      lines.push_back({Lang("Puszczenie w ruchu", "Release while moving"),
+                       Lang("swobodne obroty; klik je zatrzymuje", "free rotation; a click stops it")});
     lines.push_back({Lang("Shift+klik", "Shift+click"), Lang("wskazanie punktu sceny", "points at the scene")});
-    if (PivotOnDoubleClick) lines.push_back({Lang("Podwójny klik", "Double click"), Lang("środek obrotu w punkcie; na tle: cała scena", "turns about that point; on the background: the whole scene")});
+    if (PivotOnDoubleClick)
+      lines.push_back(
+          {Lang("Podwójny klik", "Double click"), Lang("środek obrotu w punkcie; na tle: cała scena",
+                                                       "turns about that point; on the background: the whole scene")});
   }
   lines.push_back({Lang("Klawisze okna", "Window keys"), ""});
   lines.push_back({"Enter", Lang("maksymalizacja i przywrócenie okna", "maximises or restores the window")});

@@ -12,9 +12,9 @@
 #include "OstrelOverlayState.h"
 #include "OstrelRecording.h"
 #include "OstrelTiles.h"
+#include "OstrelWords.h"
 #include "PngErrorText.h"
 #include "SnapshotView.h"
-#include "OstrelWords.h"
 
 namespace {
 
@@ -330,14 +330,16 @@ std::optional<std::string> TViewerOptions::Text(std::string_view Name) const {
 std::optional<long long> TViewerOptions::Integer(std::string_view Name) const {
   const std::optional<std::string> text = Text(Name);
   long long number = 0;
-  if (!text || std::from_chars(text->data(), text->data() + text->size(), number).ec != std::errc()) return std::nullopt;
+  if (!text || std::from_chars(text->data(), text->data() + text->size(), number).ec != std::errc())
+    return std::nullopt;
   return number;
 }
 
 std::optional<double> TViewerOptions::Number(std::string_view Name) const {
   const std::optional<std::string> text = Text(Name);
   double number = 0;
-  if (!text || std::from_chars(text->data(), text->data() + text->size(), number).ec != std::errc()) return std::nullopt;
+  if (!text || std::from_chars(text->data(), text->data() + text->size(), number).ec != std::errc())
+    return std::nullopt;
   return number;
 }
 
@@ -474,7 +476,8 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
       if (options.Spin) return Refused(Program, GivenTwice(name));
       std::pair<float, float> spin;
       if (!ParseSpin(value, spin))
-        return Refused(Program, Bad(name, value) + Lang("oczekiwano SPEEDPHI,SPEEDTHETA", "expected SPEEDPHI,SPEEDTHETA"));
+        return Refused(Program,
+                       Bad(name, value) + Lang("oczekiwano SPEEDPHI,SPEEDTHETA", "expected SPEEDPHI,SPEEDTHETA"));
       options.Spin = spin;
     } else {
       if (options.Size) return Refused(Program, GivenTwice(name));
@@ -487,17 +490,20 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
     }
   }
   if (options.Record && options.Snapshot)
-    return Refused(Program, Lang("--record i --snapshot nie mogą iść razem", "--record and --snapshot cannot go together"));
+    return Refused(Program,
+                   Lang("--record i --snapshot nie mogą iść razem", "--record and --snapshot cannot go together"));
   if (options.Record.has_value() != options.Frames.has_value())
     return Refused(Program, options.Record ? Lang("--record wymaga --frames", "--record needs --frames")
                                            : Lang("--frames wymaga --record", "--frames needs --record"));
   if (options.Supersample && !options.Record && !options.Snapshot)
-    return Refused(Program, Lang("--supersample wymaga --snapshot albo --record", "--supersample needs --snapshot or --record"));
+    return Refused(Program,
+                   Lang("--supersample wymaga --snapshot albo --record", "--supersample needs --snapshot or --record"));
   if (takesArguments) {
     const TArgumentCount count = CountArguments(Program.Arguments);
     const std::size_t given = options.Arguments.size();
     if (given < count.Least)
-      return Refused(Program, Lang("brak argumentu ", "missing ") + count.Words[std::min(given, count.Words.size() - 1)]);
+      return Refused(Program,
+                     Lang("brak argumentu ", "missing ") + count.Words[std::min(given, count.Words.size() - 1)]);
     if (!count.Unbounded && given > count.Most)
       return Refused(Program, Lang("nadmiarowy argument ", "unexpected argument ") + Q(options.Arguments[count.Most]));
   }

@@ -10,10 +10,10 @@
 #include "Dialogs.h"
 #include "Ostrel.h"
 #include "OstrelTiles.h"
+#include "OstrelWords.h"
 #include "PicturesFolder.h"
 #include "PngErrorText.h"
 #include "SnapshotName.h"
-#include "OstrelWords.h"
 
 namespace {
 
@@ -56,7 +56,8 @@ void TOstrel::BigSnapshotToPicturesFolder() {
   };
   std::string path;
   TPngWriteResult result{TPngError::CannotWrite, Lang("brak folderu domowego (HOME)", "no home folder (HOME)")};
-  if (width <= 0 || height <= 0) result = {TPngError::CannotWrite, Lang("okno nie ma obrazu do zapisania", "the window has no picture to write")};
+  if (width <= 0 || height <= 0)
+    result = {TPngError::CannotWrite, Lang("okno nie ma obrazu do zapisania", "the window has no picture to write")};
   // Never over an earlier snapshot: the next free number within the second.
   for (int attempt = 1; !folder.empty() && width > 0 && height > 0 && attempt <= 1000; ++attempt) {
     path = folder + "/" + SnapshotFileName(program_invocation_short_name, local, attempt);
@@ -69,6 +70,8 @@ void TOstrel::BigSnapshotToPicturesFolder() {
     ShowNotice(Lang("Zdjęcie zapisane: ", "Snapshot written: ") + path);
     return;
   }
-  MessageBox(Handle(), Lang("Nie udało się zapisać zdjęcia\n", "Could not write the snapshot\n") + path + "\n" + PngErrorText(result.Error, result.Detail),
+  MessageBox(Handle(),
+             Lang("Nie udało się zapisać zdjęcia\n", "Could not write the snapshot\n") + path + "\n" +
+                 PngErrorText(result.Error, result.Detail),
              "TOstrel", MB_OK | MB_ICONERROR);
 }

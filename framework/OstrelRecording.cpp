@@ -12,11 +12,11 @@
 
 #include "Dialogs.h"
 #include "ExtCtrls.h"
+#include "OstrelWords.h"
 #include "PicturesFolder.h"
 #include "PngErrorText.h"
 #include "PngFile.h"
 #include "SnapshotName.h"
-#include "OstrelWords.h"
 
 // --- Names ------------------------------------------------------------------------
 
@@ -139,7 +139,8 @@ std::string RecordingFolderError(const std::string& Folder) {
   if (status.type() == std::filesystem::file_type::not_found) return "";
   if (error) return Lang("Nie można sprawdzić folderu (", "Cannot look at the folder (") + error.message() + ")";
   if (status.type() != std::filesystem::file_type::directory) return Lang("To nie jest folder", "Not a folder");
-  if (!std::filesystem::is_empty(Folder, error) || error) return Lang("Folder nie jest pusty", "The folder is not empty");
+  if (!std::filesystem::is_empty(Folder, error) || error)
+    return Lang("Folder nie jest pusty", "The folder is not empty");
   return "";
 }
 
@@ -210,7 +211,8 @@ void TOstrel::ToggleRecording() {
     MessageBox(Handle(),
                Lang("Nie udało się rozpocząć nagrywania\n", "Could not start recording\n") + folder + "\n" +
                    PngErrorText(TPngError::CannotWrite,
-                                pictures.empty() ? Lang("brak folderu domowego (HOME)", "no home folder (HOME)") : std::strerror(error)),
+                                pictures.empty() ? Lang("brak folderu domowego (HOME)", "no home folder (HOME)")
+                                                 : std::strerror(error)),
                "TOstrel", MB_OK | MB_ICONERROR);
     return;
   }

@@ -7,7 +7,6 @@
 #include "OstrelCaptions.h"
 #include "OstrelWords.h"
 #include "SysUtils.h"
-#include "OstrelWords.h"
 
 std::string ostrel_run_detail::ProgramFileName(const char* Path) {
   const std::string path = Path ? Path : "";

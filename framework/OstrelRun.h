@@ -96,8 +96,7 @@ class TViewerAtSize : public TViewer {
   /// given, sets its client size (ViewerWindowSize).
   /// \param Owner the owner that destroys it
   /// \param Options the options read
-  TViewerAtSize(TComponent* Owner, const TViewerOptions& Options)
-    requires kViewerTakesOptions<TViewer>
+  TViewerAtSize(TComponent* Owner, const TViewerOptions& Options) requires kViewerTakesOptions<TViewer>
       : TViewer(Owner, Options) {
     Resize(Options);
   }
@@ -105,8 +104,7 @@ class TViewerAtSize : public TViewer {
   /// client size (ViewerWindowSize).
   /// \param Owner the owner that destroys it
   /// \param Options the options read
-  TViewerAtSize(TComponent* Owner, const TViewerOptions& Options)
-    requires(!kViewerTakesOptions<TViewer>)
+  TViewerAtSize(TComponent* Owner, const TViewerOptions& Options) requires(!kViewerTakesOptions<TViewer>)
       : TViewer(Owner) {
     Resize(Options);
   }
@@ -151,8 +149,9 @@ TViewerProgram ViewerProgramOf(const char* Argv0) {
   if constexpr (requires { std::vector<TProgramOption>(TViewer::ProgramOptions()); })
     program.Options = TViewer::ProgramOptions();
   if constexpr (requires { std::string_view(TViewer::ProgramLanguage); }) {
-    static_assert(std::string_view(TViewer::ProgramLanguage) == "pl" || std::string_view(TViewer::ProgramLanguage) == "en",
-                  "ProgramLanguage is \"pl\" or \"en\"");
+    static_assert(
+        std::string_view(TViewer::ProgramLanguage) == "pl" || std::string_view(TViewer::ProgramLanguage) == "en",
+        "ProgramLanguage is \"pl\" or \"en\"");
     program.Language = TViewer::ProgramLanguage;
   }
   return program;

@@ -8,13 +8,13 @@
 
 #include "Dialogs.h"
 #include "Ostrel.h"
+#include "OstrelWords.h"
 #include "PicturesFolder.h"
 #include "PixelRead.h"
 #include "PngErrorText.h"
 #include "PngFile.h"
 #include "SnapshotName.h"
 #include "SnapshotView.h"
-#include "OstrelWords.h"
 
 namespace {
 TPngWriteResult WriteSnapshot(const std::string& Path, const TOstrelImage& Image, const TOstrelView& View,
@@ -51,7 +51,9 @@ void TOstrel::SnapshotToPicturesFolder() {
     ShowNotice(Lang("Zdjęcie zapisane: ", "Snapshot written: ") + path);
     return;
   }
-  MessageBox(Handle(), Lang("Nie udało się zapisać zdjęcia\n", "Could not write the snapshot\n") + path + "\n" + PngErrorText(result.Error, result.Detail),
+  MessageBox(Handle(),
+             Lang("Nie udało się zapisać zdjęcia\n", "Could not write the snapshot\n") + path + "\n" +
+                 PngErrorText(result.Error, result.Detail),
              "TOstrel", MB_OK | MB_ICONERROR);
 }
 

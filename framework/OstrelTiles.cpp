@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "GlState.h"
+#include "OstrelWords.h"
 #include "PixelRead.h"
 #include "SnapshotView.h"
-#include "OstrelWords.h"
 
 // What the tile drawing reaches inside the viewer: one frame drawn for a
 // tile, never presented.
@@ -125,10 +125,11 @@ const char* Stopped() { return Lang("zapis przerwany", "writing stopped"); }
 
 std::string PictureSizeError(int Width, int Height, int Supersample) {
   if (Width < 1 || Height < 1 || Width > kMaxPictureSide || Height > kMaxPictureSide)
-    return Lang("Rozmiar zdjęcia musi wynosić od 1x1 do ", "The picture's size must be from 1x1 to ") + std::to_string(kMaxPictureSide) + "x" +
-           std::to_string(kMaxPictureSide) + Lang(" pikseli", " pixels");
+    return Lang("Rozmiar zdjęcia musi wynosić od 1x1 do ", "The picture's size must be from 1x1 to ") +
+           std::to_string(kMaxPictureSide) + "x" + std::to_string(kMaxPictureSide) + Lang(" pikseli", " pixels");
   if (Supersample < 1 || Supersample > kMaxSupersample)
-    return Lang("Nadpróbkowanie musi wynosić od 1 do ", "Supersampling must be from 1 to ") + std::to_string(kMaxSupersample);
+    return Lang("Nadpróbkowanie musi wynosić od 1 do ", "Supersampling must be from 1 to ") +
+           std::to_string(kMaxSupersample);
   return "";
 }
 
@@ -300,7 +301,8 @@ void TTiledPicture::DrawTile(int row, int column) {
 // Why a picture cannot be drawn at all, before anything is set up.
 std::string PictureError(TOstrel& Form, int Width, int Height, int Supersample) {
   std::string error = PictureSizeError(Width, Height, Supersample);
-  if (error.empty() && !Form.HasRenderingContext()) error = Lang("okno nie ma obrazu do zapisania", "the window has no picture to write");
+  if (error.empty() && !Form.HasRenderingContext())
+    error = Lang("okno nie ma obrazu do zapisania", "the window has no picture to write");
   return error;
 }
 

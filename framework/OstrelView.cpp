@@ -109,7 +109,8 @@ bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string
   for (std::string_view word = NextWord(Text, pos); !word.empty(); word = NextWord(Text, pos)) {
     const std::size_t equals = word.find('=');
     if (equals == std::string_view::npos || equals == 0) {
-      Reason = Lang("Pole widoku bez postaci klucz=wartość: ", "A view field not in the form key=value: ") + Quoted(word);
+      Reason =
+          Lang("Pole widoku bez postaci klucz=wartość: ", "A view field not in the form key=value: ") + Quoted(word);
       return false;
     }
     const std::string_view key = word.substr(0, equals);
@@ -129,7 +130,8 @@ bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string
     const auto [end, error] = field->Member ? std::from_chars(value.data(), value.data() + value.size(), number)
                                             : std::from_chars(value.data(), value.data() + value.size(), wide);
     if (error == std::errc::invalid_argument || end != value.data() + value.size()) {
-      Reason = Lang("Wartość pola ", "The value of ") + name + Lang(" nie jest liczbą: ", " is not a number: ") + Quoted(value);
+      Reason = Lang("Wartość pola ", "The value of ") + name + Lang(" nie jest liczbą: ", " is not a number: ") +
+               Quoted(value);
       return false;
     }
     if (error == std::errc::result_out_of_range) {
@@ -138,7 +140,8 @@ bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string
       return false;
     }
     if (!std::isfinite(field->Member ? number : wide)) {
-      Reason = Lang("Wartość pola ", "The value of ") + name + Lang(" nie jest liczbą skończoną: ", " is not a finite number: ") + Quoted(value);
+      Reason = Lang("Wartość pola ", "The value of ") + name +
+               Lang(" nie jest liczbą skończoną: ", " is not a finite number: ") + Quoted(value);
       return false;
     }
     if (!field->Member && !(wide > 0 && wide < 180)) {
@@ -167,7 +170,9 @@ bool TOstrelView::Usable(std::string* Reason) const {
                                                   {"y=", Y}, {"px=", PivotX}, {"py=", PivotY},   {"pz=", PivotZ}};
   for (const auto& [name, value] : fields) {
     if (std::isfinite(value)) continue;
-    if (Reason) *Reason = Lang("Wartość pola ", "The value of ") + std::string(name) + Lang(" nie jest liczbą skończoną", " is not a finite number");
+    if (Reason)
+      *Reason = Lang("Wartość pola ", "The value of ") + std::string(name) +
+                Lang(" nie jest liczbą skończoną", " is not a finite number");
     return false;
   }
   // At a distance of 0 or less the camera sees nothing, and the wheel's

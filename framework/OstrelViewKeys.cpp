@@ -7,8 +7,8 @@
 
 #include "Clipbrd.h"
 #include "Ostrel.h"
-#include "SnapshotView.h"
 #include "OstrelWords.h"
+#include "SnapshotView.h"
 
 void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
   const LPARAM modifiers = flags & (KF_SHIFT | KF_CONTROL | KF_ALTDOWN);
@@ -31,7 +31,8 @@ void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
       if (!(flags & KF_REPEAT)) SnapshotToPicturesFolder();
       break;
     case 'C':
-      if (!Clipboard()->SetAsText(View().ToText())) ShowNotice(Lang("Nie udało się skopiować widoku do schowka", "Could not copy the view to the clipboard"));
+      if (!Clipboard()->SetAsText(View().ToText()))
+        ShowNotice(Lang("Nie udało się skopiować widoku do schowka", "Could not copy the view to the clipboard"));
       break;
     case 'V': PasteView(); break;
     case 'R':

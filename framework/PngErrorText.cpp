@@ -20,7 +20,8 @@ TWords WordsFor(TPngError error) {
     case TPngError::TooLarge: return {"Obraz PNG jest za duży", "is too large", "The PNG image is too large"};
     case TPngError::CannotWrite: return {"Nie można zapisać pliku", "cannot be written", "Cannot write the file"};
     case TPngError::Exists: return {"Plik już istnieje", "exists already", "The file exists already"};
-    case TPngError::NoMemory: return {"Za mało pamięci na obraz PNG", "needs more memory than there is", "Not enough memory for the PNG image"};
+    case TPngError::NoMemory:
+      return {"Za mało pamięci na obraz PNG", "needs more memory than there is", "Not enough memory for the PNG image"};
   }
   return {"Nieznany błąd pliku PNG", "cannot be used", "Unknown PNG file error"};
 }

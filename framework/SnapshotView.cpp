@@ -2,9 +2,9 @@
 
 #include <exception>
 
+#include "OstrelWords.h"
 #include "PngErrorText.h"
 #include "PngFile.h"
-#include "OstrelWords.h"
 
 bool ReadSnapshotView(const std::string& Path, TOstrelView& View, std::string& Reason) {
   try {

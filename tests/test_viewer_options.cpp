@@ -357,12 +357,13 @@ TEST(ViewerOptions, HelpShowsTheArgumentsOwnOptionsAndDescribedKeys) {
             std::string::npos)
       << help;
   const std::size_t frameworkOptions = help.find("  --spin PHI,THETA");
-  const std::size_t own = help.find("\nOptions of mol-viewer:\n"
-                                    "  --labels             name each atom\n"
-                                    "  --bonds N            draw at most N bonds\n"
-                                    "                       per atom\n"
-                                    "  --scale K            atoms K times their radius\n"
-                                    "  --title TEXT         the caption\n");
+  const std::size_t own = help.find(
+      "\nOptions of mol-viewer:\n"
+      "  --labels             name each atom\n"
+      "  --bonds N            draw at most N bonds\n"
+      "                       per atom\n"
+      "  --scale K            atoms K times their radius\n"
+      "  --title TEXT         the caption\n");
   const std::size_t environment = help.find("Environment:");
   ASSERT_NE(own, std::string::npos) << help;
   EXPECT_LT(frameworkOptions, own);

@@ -32,8 +32,7 @@ std::vector<TAtom> ReadXyz(const std::string& path) {
     throw Exception("cannot read " + path + " as an XYZ file");
   std::vector<TAtom> atoms(count);
   for (TAtom& atom : atoms)
-    if (!(in >> atom.Element >> atom.X >> atom.Y >> atom.Z))
-      throw Exception(path + " has fewer atoms than it says");
+    if (!(in >> atom.Element >> atom.X >> atom.Y >> atom.Z)) throw Exception(path + " has fewer atoms than it says");
   return atoms;
 }
 

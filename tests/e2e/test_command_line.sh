@@ -112,7 +112,7 @@ bad_value_errors=(
   'zła wartość --view „ostrel-view/1 r=nan phi=0 theta=0 x=0 y=0”: Wartość pola r= nie jest liczbą skończoną'
   'zła wartość --view „/nonexistent/view.png”: Nie można otworzyć pliku'
   'zła wartość --view „/etc/hostname”: To nie jest plik PNG'
-  "zła wartość --view „$fifo”: Nie można otworzyć pliku (not a regular file)"
+  'zła wartość --view „'"$fifo"'”: Nie można otworzyć pliku (not a regular file)'
   'zła wartość --view „ostrel-view/1 r=0 phi=0 theta=0 x=0 y=0”: Wartość pola r= nie jest dodatnia'
   '--size wymaga wartości'
   'zła wartość --size „10”'
