@@ -389,6 +389,25 @@ std::string ViewerVersion(const TViewerProgram& Program) {
 TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TViewerProgram& Program) {
   TOptionsResult result;
   result.Run = true;
+  // A program's own option that every viewer has, or that is no option's
+  // name, is the program's fault, not its user's.
+  for (std::size_t i = 0; i < Program.Options.size(); ++i) {
+    const std::string& name = Program.Options[i].Name;
+    const bool framework = name == "--help" || name == "--version" || name == "--view" || name == "--snapshot" ||
+                           name == "--size" || name == "--supersample" || name == "--record" || name == "--frames" ||
+                           name == "--spin";
+    const bool twice = std::any_of(Program.Options.begin(), Program.Options.begin() + static_cast<std::ptrdiff_t>(i),
+                                   [&](const TProgramOption& option) { return option.Name == name; });
+    if (framework || twice || name.size() < 3 || name.rfind("--", 0) != 0 || name.find('=') != std::string::npos) {
+      TOptionsResult fault;
+      fault.ExitStatus = 1;
+      fault.Error = Program.Name + ": the program declares the option '" + name + "'" +
+                    (framework ? ", which every viewer has\n"
+                     : twice   ? " twice\n"
+                               : ", which is no --name\n");
+      return fault;
+    }
+  }
   const std::string first = Argc > 1 ? Argv[1] : "";
   const bool help = first == "--help";
   const bool version = first == "--version";

@@ -182,7 +182,10 @@ struct TOptionsResult {
   /// True: run the program with Options. False: exit with ExitStatus, after
   /// writing Output to standard output and Error to standard error.
   bool Run = false;
-  int ExitStatus = 0;  ///< 0 after --help or --version, 2 for a refused command line
+  /// 0 after --help or --version, 2 for a refused command line, 1 when the
+  /// program's own options are declared wrong (a name every viewer has, one
+  /// given twice, one not of the form --name)
+  int ExitStatus = 0;
   std::string Output;  ///< the help or the version, when asked for
   /// the reason a command line was refused and the line that points at
   /// --help, in the program's language

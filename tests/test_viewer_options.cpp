@@ -349,6 +349,21 @@ TEST(ViewerOptions, AProgramRefusesArgumentsAndValuesItDoesNotTake) {
   }
 }
 
+TEST(ViewerOptions, AProgramsOwnOptionsDeclaredWrongFailWhateverTheLine) {
+  for (const std::string name : {"--size", "--help", "-s", "--", "--a=b", "--labels"}) {
+    SCOPED_TRACE(name);
+    TViewerProgram program = MoleculeProgram("");
+    program.Options.push_back(TProgramOption::Switch(name, "again"));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--help"}}) {
+      const TOptionsResult result = ParseFor(program, args);
+      EXPECT_FALSE(result.Run);
+      EXPECT_EQ(result.ExitStatus, 1);
+      EXPECT_EQ(result.Error.rfind("mol-viewer: the program declares the option '" + name + "'", 0), 0u)
+          << result.Error;
+    }
+  }
+}
+
 TEST(ViewerOptions, HelpShowsTheArgumentsOwnOptionsAndDescribedKeys) {
   const std::string help = ViewerUsage(MoleculeProgram("[FILE.xyz]"));
   EXPECT_NE(help.find("       mol-viewer [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA]\n"
