@@ -190,7 +190,7 @@ bool OptionLike(const std::string& word) { return word.size() > 1 && word[0] == 
 struct TArgumentCount {
   std::size_t Least = 0, Most = 0;
   bool Unbounded = false;
-  std::vector<std::string> Words;  // as named, without brackets and dots
+  std::vector<std::string> Words;  // as named, without the brackets and "..."
 };
 TArgumentCount CountArguments(const std::string& usage) {
   TArgumentCount count;
