@@ -19,7 +19,8 @@
 namespace {
 TPngWriteResult WriteSnapshot(const std::string& Path, const TOstrelImage& Image, const TOstrelView& View,
                               bool Replace) {
-  if (Image.Empty()) return {TPngError::CannotWrite, "okno nie ma obrazu do zapisania"};
+  if (Image.Empty())
+    return {TPngError::CannotWrite, Lang("okno nie ma obrazu do zapisania", "the window has no picture to write")};
   const std::vector<TPngText> texts = {{"Software", "Ostrel " OSTREL_FRAMEWORK_VERSION},
                                        {kSnapshotViewChunk, View.ToText()}};
   return WritePngFile(Path, Image, texts, Replace);
