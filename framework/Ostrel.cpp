@@ -174,20 +174,6 @@ bool SetupPixelFormat(HDC DeviceContext) {
   return SetPixelFormat(DeviceContext, format, &pfd) == TRUE;
 }
 
-TFrustum ProjectionFrustum(const TOstrel& Form, int Width, int Height) {
-  // An empty client area (a minimised window) has no aspect ratio; it keeps
-  // that of a square so the matrix stays finite until the next real size.
-  const float aspect = Width > 0 && Height > 0 ? static_cast<float>(static_cast<double>(Height) / Width) : 1.0f;
-  double nearPlane = 0, farPlane = 0;
-  Form.ClipPlanes(nearPlane, farPlane);
-  // The default angle's edges are exactly +-0.1 at 0.3, and in proportion
-  // at any other near distance.
-  const double fov = Form.FieldOfView();
-  const double half =
-      fov == kOstrelDefaultFieldOfView ? 0.1 * (nearPlane / 0.3) : nearPlane * std::tan(fov * (M_PI / 360.0));
-  return {-half, half, -half * aspect, half * aspect, nearPlane, farPlane};
-}
-
 void SetupProjection(TOstrel& Form) {
   if (!Form.HasRenderingContext()) return;
   const int width = Form.ClientWidth();
@@ -195,8 +181,7 @@ void SetupProjection(TOstrel& Form) {
   glViewport(0, 0, width, height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  const TFrustum f = ProjectionFrustum(Form, width, height);
-  glFrustum(f.Left, f.Right, f.Bottom, f.Top, f.Near, f.Far);
+  MultiplyFrustum(ProjectionFrustum(Form, width, height));
   glMatrixMode(GL_MODELVIEW);
   glEnable(GL_DEPTH_TEST);
   Form.SetupLighting();
@@ -241,7 +226,10 @@ void TOstrel::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_MOUSEMOVE: MouseMove(Message.WParam, Message.LParam); break;
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: MouseButtonDown(Message.LParam); break;
+    case WM_RBUTTONDOWN:
+      MouseButtonDown(Message.LParam);
+      if (Message.Msg == WM_RBUTTONDOWN && PanFollowsPointer) StartPanFollowingPointer(Message.LParam);
+      break;
     case WM_LBUTTONUP:
       // A Shift + click's release commits nothing: no camera value changes.
       if (!picked) LeftButtonUp();
@@ -464,8 +452,13 @@ void TOstrel::MouseMove(WPARAM keys, LPARAM position) {
     if (ShowInfo) ShowCameraInCaption();
     RenderFrame();
   } else if (keys == MK_RBUTTON) {
-    FDragX = static_cast<float>(dx / 75.0);
-    FDragY = static_cast<float>(-dy / 75.0);
+    if (PanFollowsPointer && FPanUnit > 0) {
+      FDragX = static_cast<float>(dx * FPanUnit);
+      FDragY = static_cast<float>(-dy * FPanUnit);
+    } else {
+      FDragX = static_cast<float>(dx / 75.0);
+      FDragY = static_cast<float>(-dy / 75.0);
+    }
     if (ShowInfo) ShowCameraInCaption();
     RenderFrame();
   }
@@ -494,11 +487,14 @@ void TOstrel::MouseWheel(WPARAM keys, bool draw) {
   const int delta = GET_WHEEL_DELTA_WPARAM(keys);
   if (delta == 0) return;  // no direction to step in
   const int s = delta / std::abs(delta);
-  const auto r = static_cast<float>((s / 10.0 + 1) * FCameraR);
+  // Orthographic, the step scales the view instead of moving the camera.
+  float& distance = FOrthographic ? FOrthoScale : FCameraR;
+  const auto r = static_cast<float>((s / 10.0 + 1) * distance);
   // A distance that overflowed, or shrank to where a step back could no
   // longer grow it, stays at its last value.
-  if (std::isfinite(r) && r >= FLT_MIN) FCameraR = r;
+  if (std::isfinite(r) && r >= FLT_MIN) distance = r;
   if (!draw) return;
+  if (FOrthographic) LoadProjection();
   if (ShowInfo) ShowCameraInCaption();
   RenderFrame();
 }

@@ -93,17 +93,25 @@ struct TOstrelView {
   float PivotX = 0, PivotY = 0, PivotZ = 0;
   /// @}
   double FieldOfView = kOstrelDefaultFieldOfView;  ///< the horizontal angle, in degrees
+  /// Whether the projection is orthographic (TOstrel::SetOrthographic).
+  bool Orthographic = false;
+  /// The orthographic view's height at the pivot, in scene units; 0 in
+  /// perspective.
+  float Scale = 0;
 
   /// The view as one line, the same in every locale, that reads back to the
   /// same values bit for bit: "ostrel-view/1 r=10 phi=350 theta=0 x=0 y=0",
   /// each number the shortest decimal text of its value. A pivot other than
   /// the origin adds " px=... py=... pz=...", a field of view other than the
-  /// default " fov=..."; without them the line is just the five fields.
+  /// default " fov=...", an orthographic projection " ortho=1 scale=...";
+  /// without them the line is just the five fields.
   /// \return the line, without a line break
   std::string ToText() const;
   /// Reads a view's text: fields in any order, separated by any blanks;
-  /// unknown key=value fields are skipped; px, py, pz and fov may be left
-  /// out (the origin, the default angle). A text of another version, a
+  /// unknown key=value fields are skipped; px, py, pz, fov, ortho and
+  /// scale may be left out (the origin, the default angle, perspective);
+  /// ortho=1 needs a positive scale, and scale needs ortho=1. A text of
+  /// another version, a
   /// missing or repeated field, a value that is not a finite number or does
   /// not fit a float (fov: a double, above 0 and below 180), and a distance
   /// r that is not positive are refused.
@@ -114,7 +122,8 @@ struct TOstrelView {
   /// \return false when refused
   static bool FromText(std::string_view Text, TOstrelView& View, std::string& Reason);
   /// Whether a viewer can show the view: the distance, angles, pan and pivot
-  /// finite and R positive.
+  /// finite and R positive; an orthographic view's Scale finite and
+  /// positive, a perspective one's 0.
   /// FromText and TOstrel::ApplyView refuse any other.
   /// \param Reason when given and the view cannot be shown, set to why
   ///        (Polish, as the caption shows it)
@@ -467,6 +476,33 @@ class TOstrel : public TForm {
   /// bounds (FitView). Off by default.
   bool PivotOnDoubleClick = false;
 
+  // The orthographic projection (OstrelProjection.cpp).
+
+  /// Whether the projection is orthographic: parallel lines stay parallel,
+  /// and the wheel changes the scale (OrthographicScale), not the distance.
+  /// \return false (perspective) by default
+  bool Orthographic() const { return FOrthographic; }
+  /// Switches between the perspective and the orthographic projection,
+  /// keeping what is at the pivot the size it is on the screen: into
+  /// orthographic the scale becomes the perspective view's height at the
+  /// pivot's distance, back into perspective the distance becomes the one
+  /// at which that height is seen. Projects again and draws a frame.
+  /// \param Value true for orthographic
+  void SetOrthographic(bool Value);
+  /// The orthographic view's height at the pivot, in scene units.
+  /// \return the height; 0 in perspective
+  float OrthographicScale() const { return FOrthographic ? FOrthoScale : 0.0f; }
+  /// Sets the orthographic view's height, projects again and draws a
+  /// frame.
+  /// \param Value the height in scene units, positive and finite as a
+  ///        float; others, and any value in perspective, are ignored
+  void SetOrthographicScale(double Value);
+  /// A right drag pans so that the scene point under the pointer when it
+  /// was pressed stays under the pointer (the pivot's depth over the
+  /// background), in either projection, instead of one scene unit per 75
+  /// pixels. Off by default.
+  bool PanFollowsPointer = false;
+
   // The projection (OstrelFraming.cpp).
 
   /// The horizontal field of view.
@@ -699,6 +735,20 @@ class TOstrel : public TForm {
   // A scene point in eye coordinates, through the camera of View().
   void SceneToEye(const TOstrelView& View, const double (&Point)[3], double (&Eye)[3]) const;
 
+  // The orthographic projection and the pointer-following pan
+  // (OstrelProjection.cpp).
+  bool FOrthographic = false;
+  float FOrthoScale = 0;  // the view's height at the pivot while orthographic
+  double FPanUnit = 0;    // scene units per pixel of the right drag in progress
+  // A wheel step in orthographic: the scale changes by the distance's
+  // factor; with the anchor, the pan keeps window point (X, Y) in place.
+  void OrthographicWheel(WPARAM keys, bool anchored, LPARAM position);
+  // PanFollowsPointer's units per pixel for a right press at a place.
+  void StartPanFollowingPointer(LPARAM position);
+  // The eye-space height of the view one scene unit away (2 tan of half
+  // the vertical angle) at the client area's size now.
+  double PerspectiveHeightPerDistance() const;
+
   std::vector<unsigned int> FSelectBuffer;  // grows when a pick overflows it
   TOstrelSphere FSceneBounds;
   float FPivotX = 0, FPivotY = 0, FPivotZ = 0;
@@ -719,7 +769,8 @@ class TOstrel : public TForm {
   std::unique_ptr<TOstrelOverlayState> FOverlayState;
 };
 
-/// The perspective projection's frustum, as glFrustum takes it.
+/// The projection's frustum, as glFrustum (or, orthographic, glOrtho)
+/// takes it.
 struct TFrustum {
   double Left = 0;    ///< the near plane's left edge, in eye coordinates
   double Right = 0;   ///< its right edge
@@ -727,12 +778,21 @@ struct TFrustum {
   double Top = 0;     ///< its top edge
   double Near = 0;    ///< the near clip plane's distance from the eye
   double Far = 0;     ///< the far clip plane's distance from the eye
+  /// A box, as glOrtho takes it: the edges hold at every distance, and
+  /// Near may be 0 or negative (behind the eye).
+  bool Orthographic = false;
 };
+/// Multiplies the current matrix by a frustum's: glFrustum, or glOrtho for
+/// an orthographic one.
+/// \param Frustum the frustum
+void MultiplyFrustum(const TFrustum& Frustum);
 /// The frustum SetupProjection sets for a client area: the near plane at
 /// ClipPlanes' near distance n, left and right -w and w with w = n tan(half
 /// FieldOfView), bottom and top -w h/w and w h/w (a square's for an empty
 /// client area), the far plane at ClipPlanes' far distance. With the
 /// defaults: left and right -0.1 and 0.1, near 0.3, far 100, exactly.
+/// Orthographic: a box OrthographicScale high, as wide as the client
+/// area's shape makes it, centred on the line of sight.
 /// \param Form the viewer
 /// \param Width the client area's width, in pixels
 /// \param Height its height

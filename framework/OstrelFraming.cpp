@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Ostrel.h"
+#include "OstrelProjection.h"
 #include "OstrelSum.h"
 #include "OstrelWords.h"
 
@@ -51,7 +52,7 @@ void TOstrel::SetSceneBounds(double CX, double CY, double CZ, double Radius) {
 bool TOstrel::FitView() {
   if (!(FSceneBounds.Radius > 0)) return false;
   TOstrelView view = View();
-  const TFrustum f = ProjectionFrustum(*this, ClientWidth(), ClientHeight());
+  const TFrustum f = PerspectiveFrustum(*this, ClientWidth(), ClientHeight());
   const double narrower = std::min(f.Right, f.Top) / f.Near;
   const double distance = FSceneBounds.Radius / std::sin(std::atan(kFramedShare * narrower));
   // The centre turned as the camera turns it, before the pan and distance.
@@ -79,6 +80,14 @@ bool TOstrel::FitView() {
     view.X = view.Y = 0;
     view.R = static_cast<float>(distance);
     if (!(view.R >= FLT_MIN) || !FitsFloat(view.R)) return false;
+  }
+  if (view.Orthographic) {
+    // The sphere's outline is its radius on the screen at any distance.
+    const double width = ClientWidth(), height = ClientHeight();
+    const double shape = width > 0 && height > 0 ? std::min(1.0, width / height) : 1.0;
+    const double scale = 2 * FSceneBounds.Radius / (kFramedShare * shape);
+    if (!(scale >= FLT_MIN) || !FitsFloat(scale)) return false;
+    view.Scale = static_cast<float>(scale);
   }
   ApplyView(view);
   return true;
@@ -123,6 +132,11 @@ void TOstrel::PivotAtPointer(LPARAM position) {
 
 void TOstrel::WheelToCursor(WPARAM keys, LPARAM position) {
   if (GET_WHEEL_DELTA_WPARAM(keys) == 0) return;  // no direction to step in
+  // Orthographic, a pixel's place needs no depth: over the background too.
+  if (FOrthographic) {
+    OrthographicWheel(keys, true, position);
+    return;
+  }
   double point[3] = {0, 0, 0}, before[3] = {0, 0, 0};
   const bool anchored = PointAt(GET_X_LPARAM(position), GET_Y_LPARAM(position), point[0], point[1], point[2]);
   if (anchored) SceneToEye(View(), point, before);
@@ -165,7 +179,7 @@ double HorizontalFieldOfView(double VerticalDegrees, int Width, int Height) {
 }
 
 double TOstrel::VerticalFieldOfView() const {
-  const TFrustum f = ProjectionFrustum(*this, ClientWidth(), ClientHeight());
+  const TFrustum f = PerspectiveFrustum(*this, ClientWidth(), ClientHeight());
   return 2 * std::atan(f.Top / f.Near) * (180.0 / M_PI);
 }
 
@@ -200,6 +214,13 @@ void TOstrel::ClipPlanes(double& Near, double& Far) const {
   if (!FAutoClipPlanes || !(FSceneBounds.Radius > 0)) return;
   double centre[3] = {FSceneBounds.X, FSceneBounds.Y, FSceneBounds.Z}, eye[3];
   SceneToEye(View(), centre, eye);
+  if (FOrthographic) {
+    // A box may reach behind the eye: the planes hold the sphere wherever
+    // the camera stands.
+    Near = -eye[2] - FSceneBounds.Radius * kPlaneMargin;
+    Far = -eye[2] + FSceneBounds.Radius * kPlaneMargin;
+    return;
+  }
   // The sphere spans these distances along the line of sight.
   const double farthest = (-eye[2] + FSceneBounds.Radius) * kPlaneMargin;
   if (!(farthest > 0) || !std::isfinite(farthest)) return;  // all behind the eye
@@ -212,6 +233,6 @@ void TOstrel::LoadProjection() {
   const TFrustum f = ProjectionFrustum(*this, ClientWidth(), ClientHeight());
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glFrustum(f.Left, f.Right, f.Bottom, f.Top, f.Near, f.Far);
+  MultiplyFrustum(f);
   glMatrixMode(GL_MODELVIEW);
 }

@@ -387,8 +387,12 @@ bool TOverlay::Text3D(double SX, double SY, double SZ, std::string_view Utf8, TT
     for (int c = 0; c < 4; ++c) eye[r] += FModelView[c * 4 + r] * p[c];
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) clip[r] += FProjection[c * 4 + r] * eye[c];
-  // Behind the eye (or on its plane) a point has no place on the screen.
-  if (!(eye[2] < 0) || !(clip[3] > 0)) return false;
+  // Behind the eye (or on its plane) a point has no place on the screen;
+  // in an orthographic projection (no perspective row) it has one between
+  // the clip planes wherever the eye stands.
+  const bool parallel = FProjection[3] == 0 && FProjection[7] == 0 && FProjection[11] == 0;
+  if (parallel ? !(clip[2] >= -clip[3] && clip[2] <= clip[3]) : !(eye[2] < 0)) return false;
+  if (!(clip[3] > 0)) return false;
   const double x = (clip[0] / clip[3] + 1) / 2 * FWidth;
   const double y = (1 - clip[1] / clip[3]) / 2 * FHeight;
   if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6) return false;

@@ -74,11 +74,11 @@ bool TOstrel::SelectNearest(double WX, double WY, double Size, TSelection& Out) 
     glInitNames();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glFrustum(f.Left, f.Right, f.Bottom, f.Top, f.Near, f.Far);
+    MultiplyFrustum(f);
     glGetDoublev(GL_PROJECTION_MATRIX, Out.Projection);
     glLoadIdentity();
     gluPickMatrix(WX, WY, Size, Size, Out.Viewport);
-    glFrustum(f.Left, f.Right, f.Bottom, f.Top, f.Near, f.Far);
+    MultiplyFrustum(f);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gluLookAt(0, 0, FCameraR, 0, 0, 0, 0, 1, 0);

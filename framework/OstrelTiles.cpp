@@ -265,8 +265,12 @@ void TTiledPicture::DrawTile(int row, int column) {
   glViewport(x0 - tileLeft, y0 - tileBottom, x1 - x0, y1 - y0);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glFrustum(plane(f.Left, f.Right, x0, drawnW), plane(f.Left, f.Right, x1, drawnW), plane(f.Bottom, f.Top, y0, drawnH),
-            plane(f.Bottom, f.Top, y1, drawnH), f.Near, f.Far);
+  TFrustum part = f;
+  part.Left = plane(f.Left, f.Right, x0, drawnW);
+  part.Right = plane(f.Left, f.Right, x1, drawnW);
+  part.Bottom = plane(f.Bottom, f.Top, y0, drawnH);
+  part.Top = plane(f.Bottom, f.Top, y1, drawnH);
+  MultiplyFrustum(part);
   glMatrixMode(GL_MODELVIEW);
   // Lines and points as wide as the window's frame shows them.
   glLineWidth(FLineWidth * static_cast<float>(k));

@@ -72,6 +72,10 @@ std::string TOstrelView::ToText() const {
     text += " fov=";
     AppendNumber(text, FieldOfView);
   }
+  if (Orthographic) {
+    text += " ortho=1 scale=";
+    AppendNumber(text, Scale);
+  }
   return text;
 }
 
@@ -96,15 +100,17 @@ bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string
     bool Optional = false;
     bool Seen = false;
   };
-  std::array<TField, 9> fields{{{"r", &TOstrelView::R},
-                                {"phi", &TOstrelView::Phi},
-                                {"theta", &TOstrelView::Theta},
-                                {"x", &TOstrelView::X},
-                                {"y", &TOstrelView::Y},
-                                {"px", &TOstrelView::PivotX, true},
-                                {"py", &TOstrelView::PivotY, true},
-                                {"pz", &TOstrelView::PivotZ, true},
-                                {"fov", nullptr, true}}};
+  std::array<TField, 11> fields{{{"r", &TOstrelView::R},
+                                 {"phi", &TOstrelView::Phi},
+                                 {"theta", &TOstrelView::Theta},
+                                 {"x", &TOstrelView::X},
+                                 {"y", &TOstrelView::Y},
+                                 {"px", &TOstrelView::PivotX, true},
+                                 {"py", &TOstrelView::PivotY, true},
+                                 {"pz", &TOstrelView::PivotZ, true},
+                                 {"fov", nullptr, true},
+                                 {"ortho", nullptr, true},
+                                 {"scale", &TOstrelView::Scale, true}}};
   TOstrelView read;
   for (std::string_view word = NextWord(Text, pos); !word.empty(); word = NextWord(Text, pos)) {
     const std::size_t equals = word.find('=');
@@ -123,6 +129,15 @@ bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string
     if (field->Seen) {
       Reason = Lang("Pole ", "The field ") + name + Lang(" występuje w widoku dwa razy", " is in the view twice");
       return false;
+    }
+    if (key == "ortho") {
+      if (value != "0" && value != "1") {
+        Reason = Lang("Pole ortho= przyjmuje 0 albo 1: ", "The field ortho= takes 0 or 1: ") + Quoted(value);
+        return false;
+      }
+      read.Orthographic = value == "1";
+      field->Seen = true;
+      continue;
     }
     // The field of view is a double; every other field a float.
     float number = 0;
@@ -160,6 +175,11 @@ bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string
       Reason = Lang("W widoku brak pola ", "The view has no field ") + std::string(f.Key) + "=";
       return false;
     }
+  if (read.Orthographic && !fields[10].Seen) {
+    Reason = Lang("Widok rzutu prostokątnego (ortho=1) nie ma pola scale=",
+                  "An orthographic view (ortho=1) has no field scale=");
+    return false;
+  }
   if (!read.Usable(&Reason)) return false;
   View = read;
   return true;
@@ -173,6 +193,19 @@ bool TOstrelView::Usable(std::string* Reason) const {
     if (Reason)
       *Reason = Lang("Wartość pola ", "The value of ") + std::string(name) +
                 Lang(" nie jest liczbą skończoną", " is not a finite number");
+    return false;
+  }
+  // An orthographic view's scale, as the distance, only for a positive
+  // one; a perspective view has none.
+  if (Orthographic ? !(std::isfinite(Scale) && Scale > 0) : Scale != 0) {
+    if (Reason) {
+      std::string number;
+      AppendNumber(number, Scale);
+      *Reason = Orthographic
+                    ? Lang("Wartość pola scale= nie jest dodatnia: ", "The value of scale= is not positive: ") +
+                          Quoted(number)
+                    : Lang("Pole scale= bez ortho=1: ", "The field scale= without ortho=1: ") + Quoted(number);
+    }
     return false;
   }
   // At a distance of 0 or less the camera sees nothing, and the wheel's
@@ -195,7 +228,9 @@ TOstrelView TOstrel::View() const {
           FPivotX,
           FPivotY,
           FPivotZ,
-          FFieldOfView};
+          FFieldOfView,
+          FOrthographic,
+          FOrthographic ? FOrthoScale : 0.0f};
 }
 
 bool TOstrel::ApplyView(const TOstrelView& Value, std::string* Reason) {
@@ -215,10 +250,17 @@ bool TOstrel::ApplyView(const TOstrelView& Value, std::string* Reason) {
   FDragPhi = FDragTheta = FDragX = FDragY = 0;
   FSpeedPhi = FSpeedTheta = 0;
   if (FRotationTimer) FRotationTimer->SetEnabled(false);
+  bool project = false;
   if (Value.FieldOfView != FFieldOfView && Value.FieldOfView > 0 && Value.FieldOfView < 180) {
     FFieldOfView = Value.FieldOfView;
-    LoadProjection();
+    project = true;
   }
+  if (Value.Orthographic != FOrthographic || (Value.Orthographic && Value.Scale != FOrthoScale)) {
+    FOrthographic = Value.Orthographic;
+    if (FOrthographic) FOrthoScale = Value.Scale;
+    project = true;
+  }
+  if (project) LoadProjection();
   if (ShowInfo) ShowCameraInCaption();
   RenderFrame();
   return true;
