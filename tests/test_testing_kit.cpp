@@ -788,7 +788,8 @@ TEST(TestingKitTolerance, AbsorbsALightOneStepOffAndCatchesALargerChange) {
 }
 
 // TypeText: the characters as an input method sends them, cut into events
-// between characters, arrive in order as one WM_UNICHAR each.
+// between characters, arrive in order as one WM_UNICHAR each, and only
+// while the viewer has asked for typed text, as on a display.
 class TTypingViewer : public TOstrel {
  public:
   explicit TTypingViewer(TComponent* Owner) : TOstrel(Owner, ScriptResource()) {}
@@ -800,15 +801,43 @@ class TTypingViewer : public TOstrel {
   std::u32string Typed;
 };
 
-TEST(TestingKitText, TypedTextArrivesCharacterByCharacter) {
+TEST(TestingKitText, TypedTextArrivesCharacterByCharacterWhileTheViewerAsksForIt) {
   TViewerHost host;
   TTestViewer viewer = host.Create<TTypingViewer>(200, 150);
+  TTypingViewer* form = viewer.As<TTypingViewer>();
+  // Off from the start: the text is not delivered, and the call says so.
+  const TTestResult off = viewer.TypeText("abc");
+  OSTREL_ASSERT_OK(off);
+  EXPECT_NE(off.Message.find("text input is off"), std::string::npos) << off.Message;
+  EXPECT_EQ(form->Typed, U"");
+  SetTextInput(form->Handle(), true);
   // Longer than one event holds, with two-byte letters across the cuts.
   const std::string text = "Zażółć gęślą jaźń, źdźbło łąki i żółw";
   OSTREL_ASSERT_OK(viewer.TypeText(text));
-  EXPECT_EQ(viewer.As<TTypingViewer>()->Typed, U"Zażółć gęślą jaźń, źdźbło łąki i żółw");
+  EXPECT_EQ(form->Typed, U"Zażółć gęślą jaźń, źdźbło łąki i żółw");
   OSTREL_ASSERT_OK(viewer.TypeText(""));
-  EXPECT_EQ(viewer.As<TTypingViewer>()->Typed.size(), 37u);
+  EXPECT_EQ(form->Typed.size(), 37u);
+  SetTextInput(form->Handle(), false);
+  OSTREL_ASSERT_OK(viewer.TypeText("xyz"));
+  EXPECT_EQ(form->Typed.size(), 37u) << "nothing once it is off again";
+}
+
+// One window's request keeps typed text on for the application until it
+// is withdrawn or the window goes.
+TEST(TestingKitText, TypedTextStaysOnWhileAnyWindowAsksAndGoesWithTheWindow) {
+  TViewerHost host;
+  TTestViewer first = host.Create<TTypingViewer>(200, 150);
+  TTestViewer second = host.Create<TTypingViewer>(200, 150);
+  SetTextInput(first.Form()->Handle(), true);
+  SetTextInput(second.Form()->Handle(), true);
+  SetTextInput(first.Form()->Handle(), false);
+  OSTREL_ASSERT_OK(second.TypeText("ą"));
+  EXPECT_EQ(second.As<TTypingViewer>()->Typed, U"ą") << "the second still asks";
+  second.Form()->Release();
+  host.ProcessMessages();
+  ASSERT_FALSE(second.Alive());
+  OSTREL_ASSERT_OK(first.TypeText("ę"));
+  EXPECT_EQ(first.As<TTypingViewer>()->Typed, U"") << "nobody asks once the second is gone";
 }
 
 }  // namespace
