@@ -231,21 +231,21 @@ TEST_F(TestingKit, PointerCallsHoldTheirModifiersAroundTheirEvents) {
   struct Case {
     const char* What;
     std::function<TTestResult()> Call;
-    WORD Key;       // the modifier's key
-    WPARAM Flag;    // what the pointer messages carry of it (Alt: none)
-    UINT Pointer;   // a message the call sends
+    WORD Key;      // the modifier's key
+    WPARAM Flag;   // what the pointer messages carry of it (Alt: none)
+    UINT Pointer;  // a message the call sends
   };
   const Case cases[] = {
       {"Shift+click", [&] { return view.Click(20, 30, TMouseButton::Left, {ssShift}); }, VK_SHIFT, MK_SHIFT,
        WM_LBUTTONUP},
-      {"Ctrl+right click", [&] { return view.Click(20, 30, TMouseButton::Right, {ssCtrl}); }, VK_CONTROL,
-       MK_CONTROL, WM_RBUTTONDOWN},
+      {"Ctrl+right click", [&] { return view.Click(20, 30, TMouseButton::Right, {ssCtrl}); }, VK_CONTROL, MK_CONTROL,
+       WM_RBUTTONDOWN},
       {"Shift+press", [&] { return view.ButtonDown(20, 30, TMouseButton::Left, {ssShift}); }, VK_SHIFT, MK_SHIFT,
        WM_LBUTTONDOWN},
       {"Shift+release", [&] { return view.ButtonUp(20, 30, TMouseButton::Left, {ssShift}); }, VK_SHIFT, MK_SHIFT,
        WM_LBUTTONUP},
-      {"Shift+drag", [&] { return view.Drag(20, 30, 60, 30, 4, TMouseButton::Left, {ssShift}); }, VK_SHIFT,
-       MK_SHIFT, WM_MOUSEMOVE},
+      {"Shift+drag", [&] { return view.Drag(20, 30, 60, 30, 4, TMouseButton::Left, {ssShift}); }, VK_SHIFT, MK_SHIFT,
+       WM_MOUSEMOVE},
       {"Ctrl+wheel", [&] { return view.Wheel(70, 80, 2, {ssCtrl}); }, VK_CONTROL, MK_CONTROL, WM_MOUSEWHEEL},
       {"Alt+click", [&] { return view.Click(20, 30, TMouseButton::Left, {ssAlt}); }, VK_MENU, 0, WM_LBUTTONDOWN},
   };
