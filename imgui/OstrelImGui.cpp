@@ -210,6 +210,9 @@ void TOstrelImGui::DrawAfterOverlay() {
   if (const bool editing = EditingText(*GImGui); editing != FTextInput) {
     FTextInput = editing;
     SetTextInput(Handle(), editing);
+    // The field was drawn as it was before this frame ended its editing (or
+    // began it): once more, so that it shows as it is.
+    FRedrawAsked = true;
   }
 }
 

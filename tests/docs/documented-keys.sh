@@ -87,14 +87,18 @@ start picking-viewer "$(program picking-viewer/boxes-viewer)"
 e2e_wait_picture_still "$window" "$CHANGE_SECONDS"
 framed=$E2E_SHOT
 e2e_mouse_move "$window" 240 180
-xdotool keydown shift click 1 keyup shift
+# Shift is let go once the pick shows: openbox holds a press until it has
+# focused the window while keys pass it, so the release could come first.
+xdotool keydown shift click 1
 e2e_poll "$CHANGE_SECONDS" title_matches '^Pudełko 2 w x=' ||
   e2e_fail "the title is '$(e2e_window_title "$window")' after Shift + click on the middle box"
+xdotool keyup shift
 e2e_log "picking-viewer: Shift + click names $(e2e_window_title "$window")"
 e2e_wait_picture_still "$window" "$CHANGE_SECONDS"
 marked=$E2E_SHOT
 e2e_drag "$window" 1 100 300 160 300
 e2e_wait_picture_change "$window" "$marked" "$CHANGE_SECONDS"
+e2e_wait_picture_still "$window" "$CHANGE_SECONDS"  # the drag is over
 e2e_key "$window" Home
 e2e_wait_picture_still "$window" "$CHANGE_SECONDS"
 e2e_images_differ "$marked" "$E2E_SHOT" && e2e_fail "Home did not give back the framed view (${E2E_SHOT##*/})"

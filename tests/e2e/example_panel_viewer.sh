@@ -22,6 +22,7 @@ readonly SCENE='600 380'          # on the scene, away from the panel
 readonly FIELD='80 224'           # the caption's text field "Podpis"
 readonly TYPED='abc12ąęłńóśźż'
 readonly TYPED_TITLE="Panele: $TYPED"
+e2e_require_tools setxkbmap
 # Generous limits: the machine may be slow and run other tests meanwhile.
 readonly WINDOW_SECONDS=30
 readonly CHANGE_SECONDS=10
@@ -35,6 +36,11 @@ shot_away() {
 }
 
 e2e_start_desktop
+# A Polish keyboard, as its users type: xdotool types each Polish letter
+# with the key that gives it (AltGr+a: ą) instead of mapping a spare key to
+# it for the moment, which the viewer may read after the map has changed
+# again on a busy machine.
+setxkbmap -display "$DISPLAY" pl
 e2e_start_app panel-viewer "$PROGRAM"
 e2e_wait_window "$E2E_PID" "$WINDOW_SECONDS"
 window=$E2E_WINDOW
@@ -83,20 +89,32 @@ e2e_click "$window" "$x" "$y" 4 3
 e2e_wait_picture_change "$window" "$with_fog" "$CHANGE_SECONDS"
 e2e_log "the wheel over the scene after a move over the panel zooms the scene"
 
-# Typed text reaches the caption's field: all of it selected and deleted,
-# then typed anew.
+# click_and_see X Y: a left click at X,Y, waiting until the picture shows
+# it. Openbox holds a press until it has focused the window (its grab is
+# synchronous) while keys pass it, so a key right after a click can reach
+# the viewer before the click does.
+click_and_see() {
+  e2e_mouse_move "$window" "$1" "$2"
+  e2e_wait_picture_still "$window" "$CHANGE_SECONDS"
+  local before=$E2E_SHOT
+  xdotool click 1
+  e2e_wait_picture_change "$window" "$before" "$CHANGE_SECONDS"
+}
+
+# Typed text reaches the caption's field (the click shows its cursor): all
+# of it selected and deleted, then typed anew.
 read -r x y <<<"$FIELD"
-e2e_click "$window" "$x" "$y" 1
+click_and_see "$x" "$y"
 e2e_key "$window" ctrl+a Delete
 xdotool type --delay 50 "$TYPED"
 typed_title() { [[ $(e2e_window_title "$window") == "$TYPED_TITLE" ]]; }
 e2e_poll "$CHANGE_SECONDS" typed_title ||
   e2e_fail "the title is '$(e2e_window_title "$window")' after typing, expected '$TYPED_TITLE'"
 e2e_log "typed text arrives in the field: $(e2e_window_title "$window")"
-# A click on the scene ends the editing: M is the fog's key again, not a
-# letter.
+# A click on the scene ends the editing (the field's cursor goes): M is
+# the fog's key again, not a letter.
 read -r x y <<<"$SCENE"
-e2e_click "$window" "$x" "$y" 1
+click_and_see "$x" "$y"
 shot_away after-editing
 after_editing=$E2E_SHOT
 e2e_key "$window" m
