@@ -388,10 +388,12 @@ TTestResult TTestViewer::Hold(TShiftState Shift, TShiftState& Pressed) {
   for (const TShiftStateItem item : kModifierItems)
     if (Shift.Contains(item) && !FState->Held.Contains(item)) Pressed << item;
   if (Pressed.Empty()) return TTestResult::Pass();
-  const TShiftState before = FState->Held;
+  if (TTestResult r = Pushed(backend::PushModifiers(FState->Form->Handle(), Pressed, FState->Held, true)); !r) {
+    Pressed = {};
+    return r;
+  }
   for (const TShiftStateItem item : kModifierItems)
     if (Pressed.Contains(item)) FState->Held << item;
-  if (TTestResult r = Pushed(backend::PushModifiers(FState->Form->Handle(), Pressed, before, true)); !r) return r;
   SettleHolding(*FState);
   return TTestResult::Pass();
 }
