@@ -4,6 +4,8 @@
 #   overlay-viewer   P pauses the turning wheel (the picture stands still),
 #                    ? shows the key help that describes it, P again sets
 #                    the wheel turning
+#   mol-viewer       B turns the background light, B again dark; Shift+Home
+#                    frames the atoms again
 #   poster           P writes poster.png and says so in the title
 #   picking-viewer   Shift + click on a box names it in the title; Home
 #                    comes back to the framed view after a turn
@@ -29,11 +31,13 @@ program() {
   echo "$BUILD/$1"
 }
 
-# start NAME PROGRAM: starts it in a folder of its own (what it writes goes
-# there) and waits for its window, focused; sets window and pid.
+# start NAME PROGRAM [ARG...]: starts it in a folder of its own (what it
+# writes goes there) and waits for its window, focused; sets window and pid.
 start() {
-  mkdir -p "$E2E_TMP/$1"
-  e2e_start_app "$1" env -C "$E2E_TMP/$1" "$2" --size 480x360
+  local name=$1 path=$2
+  shift 2
+  mkdir -p "$E2E_TMP/$name"
+  e2e_start_app "$name" env -C "$E2E_TMP/$name" "$path" --size 480x360 "$@"
   pid=$E2E_PID
   e2e_wait_window "$pid" "$WINDOW_SECONDS"
   window=$E2E_WINDOW
@@ -70,6 +74,29 @@ e2e_key "$window" p
 e2e_wait_picture_change "$window" "$paused" "$CHANGE_SECONDS"
 e2e_log "overlay-viewer: P pauses the wheel, ? shows the key help, P again sets the wheel turning"
 stop overlay-viewer
+
+# mol-viewer (one atom, still): B turns the background light and B again
+# dark; Shift+Home frames the atoms again after the wheel moved away.
+start mol-viewer "$(program mol-viewer/mol-viewer)" --still
+e2e_wait_picture_still "$window" "$CHANGE_SECONDS"
+dark=$E2E_SHOT
+e2e_key "$window" b
+e2e_wait_picture_change "$window" "$dark" "$CHANGE_SECONDS"
+(( $(e2e_mean_brightness "$E2E_SHOT") > $(e2e_mean_brightness "$dark") + 300000 )) ||
+  e2e_fail "B did not turn the background light (${E2E_SHOT##*/})"
+e2e_key "$window" b
+e2e_wait_picture_still "$window" "$CHANGE_SECONDS"
+e2e_images_differ "$dark" "$E2E_SHOT" && e2e_fail "B again did not give the dark picture back (${E2E_SHOT##*/})"
+e2e_click "$window" 240 180 5 3
+e2e_wait_picture_change "$window" "$dark" "$CHANGE_SECONDS"
+e2e_wait_picture_still "$window" "$CHANGE_SECONDS"
+away=$E2E_SHOT
+e2e_key "$window" shift+Home
+e2e_wait_picture_change "$window" "$away" "$CHANGE_SECONDS"
+e2e_wait_picture_still "$window" "$CHANGE_SECONDS"
+e2e_images_differ "$dark" "$E2E_SHOT" && e2e_fail "Shift+Home did not frame the atoms as at the start (${E2E_SHOT##*/})"
+e2e_log "mol-viewer: B turns the background light and dark; Shift+Home frames the atoms again"
+stop mol-viewer
 
 # poster: P writes the poster next to the program and says so.
 start poster "$(program poster/poster-viewer)"
