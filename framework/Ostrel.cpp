@@ -190,6 +190,20 @@ void SetupProjection(TOstrel& Form) {
 // --- Window procedure, window keys, about box ---------------------------------
 
 void TOstrel::WndProc(TMessage& Message) {
+  // A standard view's turn under way ends at its view on any press, before
+  // anyone acts on it.
+  if (FViewTurn) switch (Message.Msg) {
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN:
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
+      case WM_RBUTTONDBLCLK:
+      case WM_MBUTTONDBLCLK:
+      case WM_MOUSEWHEEL: FinishViewTurn(); break;
+      default: break;
+    }
   TForm::WndProc(Message);
   switch (Message.Msg) {
     case WM_SIZE:
@@ -205,9 +219,12 @@ void TOstrel::WndProc(TMessage& Message) {
         case VK_F1: ShowAboutBox(); break;
         default:
           if (OverlayKey(Message.WParam, Message.LParam)) break;
-          if (ViewKeys) ViewKey(Message.WParam, Message.LParam);
+          if (ViewKeys && !StandardViewKey(Message.WParam, Message.LParam)) ViewKey(Message.WParam, Message.LParam);
           break;
       }
+      break;
+    case WM_SYSKEYDOWN:
+      if (ViewKeys) StandardViewKey(Message.WParam, Message.LParam);
       break;
     case WM_DROPFILES:
       if (ViewKeys) DropFile(DragQueryFile(reinterpret_cast<HDROP>(Message.WParam), 0));

@@ -150,6 +150,18 @@ struct TPickHit {
   /// @}
 };
 
+/// The views along the scene's axes, and along its diagonal
+/// (TOstrel::ShowStandardView).
+enum class TStandardView {
+  Front,      ///< looking along -z: x to the right, y up
+  Back,       ///< looking along +z
+  Left,       ///< looking along +x, from the left
+  Right,      ///< looking along -x, from the right
+  Top,        ///< looking down along -y: x to the right, -z up
+  Bottom,     ///< looking up along +y
+  Isometric,  ///< looking along (-1, -1, -1), towards the pivot
+};
+
 /// A viewer's pick handler (TOstrel::OnPick).
 using TPickEvent = std::function<void(TObject* Sender, const TPickHit& Hit)>;
 
@@ -503,6 +515,25 @@ class TOstrel : public TForm {
   /// pixels. Off by default.
   bool PanFollowsPointer = false;
 
+  // Standard views (OstrelStandardViews.cpp).
+
+  /// Turns the camera to a standard view, keeping the pivot, the pan, the
+  /// distance and the scale: the scene stays the size it is. The turn eases
+  /// there over StandardViewMilliseconds (a spin stops); any key, button or
+  /// wheel step before it is there ends it at once at the view.
+  /// \param View the view
+  void ShowStandardView(TStandardView View);
+  /// Turns to the axis view (front, back, left, right, top or bottom)
+  /// nearest the way the camera looks now, as ShowStandardView does.
+  /// \return the view turned to
+  TStandardView SnapToNearestStandardView();
+  /// Whether a standard view's turn is under way.
+  /// \return true until it has reached its view
+  bool StandardViewMoving() const;
+  /// How long a standard view's turn takes, in milliseconds; 0 or less
+  /// turns at once. 250 by default.
+  int StandardViewMilliseconds = 250;
+
   // The projection (OstrelFraming.cpp).
 
   /// The horizontal field of view.
@@ -748,6 +779,22 @@ class TOstrel : public TForm {
   // The eye-space height of the view one scene unit away (2 tan of half
   // the vertical angle) at the client area's size now.
   double PerspectiveHeightPerDistance() const;
+
+  // A standard view's turn under way (OstrelStandardViews.cpp); null
+  // when none is.
+  struct TViewTurn {
+    double FromPhi = 0, FromTheta = 0;  // where it started
+    double ByPhi = 0, ByTheta = 0;      // the shortest turn to the view
+    float ToPhi = 0, ToTheta = 0;       // the view's angles, in [0, 360)
+    int Elapsed = 0;                    // milliseconds of ticks so far
+  };
+  std::unique_ptr<TViewTurn> FViewTurn;
+  TTimer* FViewTurnTimer = nullptr;
+  void ViewTurnTick();
+  // Ends the turn at its view.
+  void FinishViewTurn();
+  // The view keys' standard views and projection; true when taken.
+  bool StandardViewKey(WPARAM key, LPARAM flags);
 
   std::vector<unsigned int> FSelectBuffer;  // grows when a pick overflows it
   TOstrelSphere FSceneBounds;

@@ -48,6 +48,22 @@ std::string BareKeyName(WORD key) {
   }
 }
 
+// The standard views' keys: the digit row with Alt, the keypad alone; Ctrl
+// turns to the opposite side.
+void AppendStandardViewKeys(std::vector<TKeyHelpLine>& lines) {
+  lines.push_back({Lang("Widoki standardowe", "Standard views"), ""});
+  const auto both = [](const char* row, const char* keypad) { return std::string(row) + ", " + keypad; };
+  lines.push_back({both("Alt+1", "Num 1"), Lang("widok z przodu", "front view")});
+  lines.push_back({both("Ctrl+Alt+1", "Ctrl+Num 1"), Lang("widok z tyłu", "back view")});
+  lines.push_back({both("Alt+3", "Num 3"), Lang("widok z prawej", "right view")});
+  lines.push_back({both("Ctrl+Alt+3", "Ctrl+Num 3"), Lang("widok z lewej", "left view")});
+  lines.push_back({both("Alt+7", "Num 7"), Lang("widok z góry", "top view")});
+  lines.push_back({both("Ctrl+Alt+7", "Ctrl+Num 7"), Lang("widok z dołu", "bottom view")});
+  lines.push_back({both("Alt+9", "Num 9"), Lang("widok izometryczny", "isometric view")});
+  lines.push_back({both("Alt+0", "Num 0"), Lang("najbliższy widok standardowy", "the nearest standard view")});
+  lines.push_back({both("Alt+5", "Num 5"), Lang("rzut prostokątny albo perspektywa", "orthographic or perspective")});
+}
+
 bool IsHelpKey(WPARAM key, LPARAM flags) {
   return key == VK_OEM_2 && (flags & (KF_SHIFT | KF_CONTROL | KF_ALTDOWN)) == KF_SHIFT;
 }
@@ -117,6 +133,7 @@ std::vector<TKeyHelpLine> TOstrel::KeyHelp() const {
     lines.push_back({"Home", Lang("widok początkowy", "the start view")});
     lines.push_back({"Shift+Home", Lang("cała scena w widoku", "the whole scene in view")});
     lines.push_back({Lang("Upuszczenie zdjęcia", "Dropped snapshot"), Lang("jego widok", "its view")});
+    AppendStandardViewKeys(lines);
   }
   if (FOverlayState && !FOverlayState->Keys.empty()) {
     lines.push_back({Lang("Klawisze programu", "Program keys"), ""});

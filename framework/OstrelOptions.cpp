@@ -30,7 +30,11 @@ constexpr const char* kControls =
     "View keys: Ctrl+S snapshot to the pictures folder, Ctrl+Shift+S one of 4x\n"
     "  the window's size, Ctrl+R start or stop recording the frames, Ctrl+C copy\n"
     "  the view, Ctrl+V paste a view, Home back to the start view, Shift+Home\n"
-    "  frame the scene; a snapshot dropped on the window restores its view.\n";
+    "  frame the scene; a snapshot dropped on the window restores its view.\n"
+    "Standard views (the digit row with Alt, or the keypad alone; Ctrl turns to\n"
+    "  the opposite side): 1 front (Ctrl: back), 3 right (Ctrl: left), 7 top\n"
+    "  (Ctrl: bottom), 9 isometric, 0 the nearest standard view, 5 orthographic\n"
+    "  or perspective projection.\n";
 
 constexpr const char* kOptions =
     "Options:\n"
