@@ -121,8 +121,8 @@ TStandardView TOstrel::SnapToNearestStandardView() {
     double Sign;
   };
   // Each view's direction towards the eye.
-  const TAxis axes[] = {{TStandardView::Front, 2, 1}, {TStandardView::Back, 2, -1},  {TStandardView::Left, 0, -1},
-                        {TStandardView::Right, 0, 1}, {TStandardView::Top, 1, 1},    {TStandardView::Bottom, 1, -1}};
+  const TAxis axes[] = {{TStandardView::Front, 2, 1}, {TStandardView::Back, 2, -1}, {TStandardView::Left, 0, -1},
+                        {TStandardView::Right, 0, 1}, {TStandardView::Top, 1, 1},   {TStandardView::Bottom, 1, -1}};
   TAxis best = axes[0];
   double nearest = -2;
   for (const TAxis& axis : axes) {

@@ -78,12 +78,9 @@ struct TViewCase {
   std::array<double, 3> TowardsEye, Up;
 };
 const TViewCase kViews[] = {
-    {"front", TStandardView::Front, {0, 0, 1}, {0, 1, 0}},
-    {"back", TStandardView::Back, {0, 0, -1}, {0, 1, 0}},
-    {"left", TStandardView::Left, {-1, 0, 0}, {0, 1, 0}},
-    {"right", TStandardView::Right, {1, 0, 0}, {0, 1, 0}},
-    {"top", TStandardView::Top, {0, 1, 0}, {0, 0, -1}},
-    {"bottom", TStandardView::Bottom, {0, -1, 0}, {0, 0, 1}},
+    {"front", TStandardView::Front, {0, 0, 1}, {0, 1, 0}}, {"back", TStandardView::Back, {0, 0, -1}, {0, 1, 0}},
+    {"left", TStandardView::Left, {-1, 0, 0}, {0, 1, 0}},  {"right", TStandardView::Right, {1, 0, 0}, {0, 1, 0}},
+    {"top", TStandardView::Top, {0, 1, 0}, {0, 0, -1}},    {"bottom", TStandardView::Bottom, {0, -1, 0}, {0, 0, 1}},
 };
 
 TEST_F(StandardViews, EachLooksAlongItsAxisKeepingPivotPanAndSize) {
@@ -182,8 +179,8 @@ TEST_F(StandardViews, SnapsToTheNearestAxisView) {
     form->ApplyView({7, c.Phi, c.Theta, 0, 0});
     EXPECT_EQ(form->SnapToNearestStandardView(), c.Nearest);
     form->CaptureFrame();
-    const auto expected = std::find_if(std::begin(kViews), std::end(kViews),
-                                       [&](const TViewCase& v) { return v.View == c.Nearest; });
+    const auto expected =
+        std::find_if(std::begin(kViews), std::end(kViews), [&](const TViewCase& v) { return v.View == c.Nearest; });
     ExpectDirection(TowardsEye(), expected->TowardsEye);
   }
 }
@@ -231,9 +228,9 @@ TEST_F(StandardViews, KeysByPositionOnTheDigitRowWithAltAndOnTheKeypad) {
     EXPECT_EQ(form->View().Phi, 90);
     EXPECT_EQ(form->View().Theta, 0);
   }
-  for (const auto& [sym, scancode, mod] : {std::tuple{SDLK_5, SDL_SCANCODE_5, KMOD_LALT},
-                                           std::tuple{SDLK_LEFTPAREN, SDL_SCANCODE_5, KMOD_LALT},
-                                           std::tuple{SDLK_KP_5, SDL_SCANCODE_KP_5, KMOD_NONE}}) {
+  for (const auto& [sym, scancode, mod] :
+       {std::tuple{SDLK_5, SDL_SCANCODE_5, KMOD_LALT}, std::tuple{SDLK_LEFTPAREN, SDL_SCANCODE_5, KMOD_LALT},
+        std::tuple{SDLK_KP_5, SDL_SCANCODE_KP_5, KMOD_NONE}}) {
     const bool before = form->Orthographic();
     Press(id, sym, scancode, static_cast<Uint16>(mod));
     EXPECT_NE(form->Orthographic(), before);
@@ -263,8 +260,7 @@ TEST_F(StandardViews, TheKeyHelpAndTheUsageListThem) {
   const std::vector<TKeyHelpLine> lines = form->KeyHelp();
   for (const char* keys : {"Alt+1, Num 1", "Ctrl+Alt+1, Ctrl+Num 1", "Alt+3, Num 3", "Ctrl+Alt+3, Ctrl+Num 3",
                            "Alt+7, Num 7", "Ctrl+Alt+7, Ctrl+Num 7", "Alt+9, Num 9", "Alt+0, Num 0", "Alt+5, Num 5"})
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const TKeyHelpLine& l) { return l.Keys == keys; }))
-        << keys;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const TKeyHelpLine& l) { return l.Keys == keys; })) << keys;
   form->ViewKeys = false;
   for (const TKeyHelpLine& line : form->KeyHelp()) EXPECT_NE(line.Keys, "Alt+1, Num 1");
   TViewerProgram program;
