@@ -12,7 +12,9 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -90,4 +92,59 @@ void DrawBezierSurface(const int* size, const float* points, bool showControlPoi
   glEnable(GL_MAP2_VERTEX_3);
 
   EvaluateSurfaceMesh();
+}
+
+namespace {
+
+// The Bernstein weights of degree order - 1 at t in [0, 1].
+void BernsteinWeights(int order, double t, double* weights) {
+  weights[0] = 1;
+  for (int degree = 1; degree < order; ++degree) {
+    double carried = 0;
+    for (int k = 0; k < degree; ++k) {
+      const double w = weights[k];
+      weights[k] = carried + (1 - t) * w;
+      carried = t * w;
+    }
+    weights[degree] = carried;
+  }
+}
+
+}  // namespace
+
+void DrawBezierSurfaceMesh(const int* size, const float* points) {
+  const int rows = size[0];
+  const int columns = size[1];
+  constexpr int kPoints = kSurfaceGridIntervals + 1;
+  // The mesh's parameters as glMapGrid2f and glEvalMesh2 step them: u along
+  // a row, v down a column, each over [0, 100] in 30 intervals.
+  std::vector<std::array<GLfloat, 3>> mesh(std::size_t{kPoints} * kPoints);
+  std::vector<double> wu(static_cast<std::size_t>(columns)), wv(static_cast<std::size_t>(rows));
+  const float step = (kParameterLast - kParameterFirst) / static_cast<float>(kSurfaceGridIntervals);
+  for (int i = 0; i < kPoints; ++i) {
+    const float v = kParameterFirst + static_cast<float>(i) * step;
+    BernsteinWeights(rows, (v - kParameterFirst) / (kParameterLast - kParameterFirst), wv.data());
+    for (int j = 0; j < kPoints; ++j) {
+      const float u = kParameterFirst + static_cast<float>(j) * step;
+      BernsteinWeights(columns, (u - kParameterFirst) / (kParameterLast - kParameterFirst), wu.data());
+      double p[3] = {0, 0, 0};
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+          const double w = wv[static_cast<std::size_t>(r)] * wu[static_cast<std::size_t>(c)];
+          const float* q = points + (std::ptrdiff_t{r} * columns + c) * kFloatsPerPoint;
+          for (int k = 0; k < 3; ++k) p[k] += w * q[k];
+        }
+      auto& out = mesh[static_cast<std::size_t>(i) * kPoints + static_cast<std::size_t>(j)];
+      for (int k = 0; k < 3; ++k) out[static_cast<std::size_t>(k)] = static_cast<GLfloat>(p[k]);
+    }
+  }
+  // One strip per step of v, as the evaluator's filled mesh draws it.
+  for (int i = 0; i < kSurfaceGridIntervals; ++i) {
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int j = 0; j < kPoints; ++j) {
+      glVertex3fv(mesh[static_cast<std::size_t>(i) * kPoints + static_cast<std::size_t>(j)].data());
+      glVertex3fv(mesh[static_cast<std::size_t>(i + 1) * kPoints + static_cast<std::size_t>(j)].data());
+    }
+    glEnd();
+  }
 }

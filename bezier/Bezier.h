@@ -29,3 +29,11 @@ void DrawBezierCurve(int count, const float* points, bool showControlPolygon);
 /// \param points rows x columns control points
 /// \param showControlPoints whether to draw the control points too
 void DrawBezierSurface(const int* size, const float* points, bool showControlPoints);
+
+/// The same surface as DrawBezierSurface, its 30 x 30 mesh computed on the
+/// CPU and drawn as triangle strips, without the evaluators, normals or
+/// control points: for selection mode, where Mesa 22's evaluators leak
+/// memory on every draw. Changes no evaluator state.
+/// \param size {rows, columns}, each 1 to 30
+/// \param points rows x columns control points, as DrawBezierSurface takes
+void DrawBezierSurfaceMesh(const int* size, const float* points);

@@ -46,6 +46,7 @@ void TForm1::Create() {
   FNieruchomyPokoj = false;
   FNieruchomyPokoj_Kolor = 0xFF0000;
   SetNatezenieSwiatlaOtoczenia(0.3f);
+  PickOnShiftClick = true;  // Shift + click shows what is under the pointer
   FSwobodneObroty = true;
   FSwobodneObrotyWygaszanie = 0;
   StartFreeRotation(10, 1, 0);
@@ -74,7 +75,14 @@ std::vector<TKeyDescription> Form1Keys() {
   return keys;
 }
 
-void TForm1::DrawScene() {
+void TForm1::DrawScene() { DrawParts(true); }
+
+// Mesa 22's evaluators leak memory each time they run in selection mode
+// (some 50 to 100 KB a pick): the pick draws the surface's same mesh from
+// points computed here.
+void TForm1::DrawSceneForPick() { DrawParts(false); }
+
+void TForm1::DrawParts(bool Evaluators) {
   const float sx = 1, sy = 1, sz = 1;
   float p[5][3] = {};
   p[0][0] = -sx;
@@ -109,7 +117,10 @@ void TForm1::DrawScene() {
   const int size[2] = {kRows, kColumns};
   glLoadName(kSurfaceName);
   glColor3f(0.5f, 1, 1);
-  DrawBezierSurface(size, &q[0][0][0], false);
+  if (Evaluators)
+    DrawBezierSurface(size, &q[0][0][0], false);
+  else
+    DrawBezierSurfaceMesh(size, &q[0][0][0]);
   glPopName();
 }
 

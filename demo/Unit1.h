@@ -27,6 +27,8 @@ class TForm1 : public TOstrel {
   void Create() override;
 
   void DrawScene() override;
+  // The scene for a pick: the surface without the evaluators.
+  void DrawSceneForPick() override;
   void SetupSceneLights() override;
   // Shift + click: what is under the pointer, in the caption for a while.
   void Picked(const TPickHit& Hit) override;
@@ -39,6 +41,8 @@ class TForm1 : public TOstrel {
   void ReadState() override;
 
  private:
+  // The arches and the surface, the surface through the evaluators or not.
+  void DrawParts(bool Evaluators);
   void SetupDiffuseLight1();
   void SetupSpotLight4();
 };
