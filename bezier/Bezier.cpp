@@ -110,7 +110,37 @@ void BernsteinWeights(int order, double t, double* weights) {
   }
 }
 
+// Draws a line strip or triangle strips from points in a client array, the
+// client array state given back.
+void DrawArrayStrips(GLenum mode, const std::vector<std::array<GLfloat, 3>>& vertices, int strips) {
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_INDEX_ARRAY);
+  glDisableClientState(GL_EDGE_FLAG_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, vertices.data());
+  const auto each = static_cast<GLsizei>(vertices.size() / static_cast<std::size_t>(strips));
+  for (int i = 0; i < strips; ++i) glDrawArrays(mode, i * each, each);
+  glPopClientAttrib();
+}
+
 }  // namespace
+
+void DrawBezierCurvePoints(int count, const float* points) {
+  std::vector<double> w(static_cast<std::size_t>(count));
+  std::vector<std::array<GLfloat, 3>> line;
+  for (int step = 0; kParameterFirst + static_cast<float>(step) <= kParameterLast; ++step) {
+    const float u = kParameterFirst + static_cast<float>(step);
+    BernsteinWeights(count, (u - kParameterFirst) / (kParameterLast - kParameterFirst), w.data());
+    double p[3] = {0, 0, 0};
+    for (int c = 0; c < count; ++c)
+      for (int k = 0; k < 3; ++k) p[k] += w[static_cast<std::size_t>(c)] * points[c * kFloatsPerPoint + k];
+    line.push_back({static_cast<GLfloat>(p[0]), static_cast<GLfloat>(p[1]), static_cast<GLfloat>(p[2])});
+  }
+  DrawArrayStrips(GL_LINE_STRIP, line, 1);
+}
 
 void DrawBezierSurfaceMesh(const int* size, const float* points) {
   const int rows = size[0];
@@ -138,13 +168,14 @@ void DrawBezierSurfaceMesh(const int* size, const float* points) {
       for (int k = 0; k < 3; ++k) out[static_cast<std::size_t>(k)] = static_cast<GLfloat>(p[k]);
     }
   }
-  // One strip per step of v, as the evaluator's filled mesh draws it.
-  for (int i = 0; i < kSurfaceGridIntervals; ++i) {
-    glBegin(GL_TRIANGLE_STRIP);
+  // One strip per step of v, as the evaluator's filled mesh draws it:
+  // (u, v), (u, v + dv) along each.
+  std::vector<std::array<GLfloat, 3>> strips;
+  strips.reserve(std::size_t{kSurfaceGridIntervals} * kPoints * 2);
+  for (int i = 0; i < kSurfaceGridIntervals; ++i)
     for (int j = 0; j < kPoints; ++j) {
-      glVertex3fv(mesh[static_cast<std::size_t>(i) * kPoints + static_cast<std::size_t>(j)].data());
-      glVertex3fv(mesh[static_cast<std::size_t>(i + 1) * kPoints + static_cast<std::size_t>(j)].data());
+      strips.push_back(mesh[static_cast<std::size_t>(i) * kPoints + static_cast<std::size_t>(j)]);
+      strips.push_back(mesh[static_cast<std::size_t>(i + 1) * kPoints + static_cast<std::size_t>(j)]);
     }
-    glEnd();
-  }
+  DrawArrayStrips(GL_TRIANGLE_STRIP, strips, kSurfaceGridIntervals);
 }

@@ -30,10 +30,20 @@ void DrawBezierCurve(int count, const float* points, bool showControlPolygon);
 /// \param showControlPoints whether to draw the control points too
 void DrawBezierSurface(const int* size, const float* points, bool showControlPoints);
 
-/// The same surface as DrawBezierSurface, its 30 x 30 mesh computed on the
-/// CPU and drawn as triangle strips, without the evaluators, normals or
-/// control points: for selection mode, where Mesa 22's evaluators leak
-/// memory on every draw. Changes no evaluator state.
-/// \param size {rows, columns}, each 1 to 30
+/// The curves and surfaces below are the same as the two above, their
+/// points computed on the CPU and drawn from a client vertex array, without
+/// the evaluators, normals or control points: for selection mode, where
+/// Mesa 22.3 keeps memory for every vertex given between glBegin and glEnd
+/// (evaluated ones too) but none for a vertex array. They change no
+/// evaluator state and give the client array state back.
+
+/// The curve of DrawBezierCurve: its 101 points as one line strip.
+/// \param count the number of control points, 1 or more
+/// \param points count control points
+void DrawBezierCurvePoints(int count, const float* points);
+
+/// The surface of DrawBezierSurface: its 30 x 30 mesh as 30 triangle
+/// strips, one for each step down a column, as the evaluator's mesh.
+/// \param size {rows, columns}, each 1 or more
 /// \param points rows x columns control points, as DrawBezierSurface takes
 void DrawBezierSurfaceMesh(const int* size, const float* points);

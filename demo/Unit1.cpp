@@ -77,9 +77,9 @@ std::vector<TKeyDescription> Form1Keys() {
 
 void TForm1::DrawScene() { DrawParts(true); }
 
-// Mesa 22's evaluators leak memory each time they run in selection mode
-// (some 50 to 100 KB a pick): the pick draws the surface's same mesh from
-// points computed here.
+// In selection mode Mesa 22.3 keeps memory for every vertex given between
+// glBegin and glEnd, the evaluators' too (some 25 KB a pick here, never
+// given back): the pick draws the same curves and mesh from vertex arrays.
 void TForm1::DrawSceneForPick() { DrawParts(false); }
 
 void TForm1::DrawParts(bool Evaluators) {
@@ -95,13 +95,19 @@ void TForm1::DrawParts(bool Evaluators) {
   // The names count only while picking; a frame ignores them.
   glPushName(kArch1Name);
   glColor3f(1, 1, 1);
-  DrawBezierCurve(5, &p[0][0], true);
+  if (Evaluators)
+    DrawBezierCurve(5, &p[0][0], true);
+  else
+    DrawBezierCurvePoints(5, &p[0][0]);
 
   glLoadName(kArch2Name);
   p[1][2] = sz;
   p[3][2] = -sz;
   glColor3f(0.5f, 0.5f, 1);
-  DrawBezierCurve(5, &p[0][0], true);
+  if (Evaluators)
+    DrawBezierCurve(5, &p[0][0], true);
+  else
+    DrawBezierCurvePoints(5, &p[0][0]);
 
   constexpr int kRows = 5, kColumns = 6;
   float q[kRows][kColumns][3];
