@@ -90,7 +90,7 @@ std::vector<TKeyHelpLine> TOstrel::KeyHelp() const {
     lines.push_back(
         {"Kółko", ZoomToCursor ? "przybliżenie i oddalenie ku punktowi pod wskaźnikiem" : "przybliżenie i oddalenie"});
     if (FSwobodneObroty) lines.push_back({"Puszczenie w ruchu", "swobodne obroty; klik je zatrzymuje"});
-    lines.push_back({"Shift+klik", "wskazanie punktu sceny"});
+    if (PickOnShiftClick || OnPick) lines.push_back({"Shift+klik", "wskazanie punktu sceny"});
     if (PivotOnDoubleClick) lines.push_back({"Podwójny klik", "środek obrotu w punkcie; na tle: cała scena"});
   }
   lines.push_back({"Klawisze okna", ""});

@@ -24,8 +24,8 @@ constexpr double kNearbySize = 5;
 
 // Selection buffer sizes, in GLuint. A buffer too small for a pass's hits
 // grows sixteenfold and the scene is drawn again: a scene of 300 000 named
-// parts (4 words each) takes three draws from the first size. The largest,
-// 256 MB, lives for one pass only.
+// parts (5 words each, with the pass's own name) takes three draws from the
+// first size. The largest, 256 MB, lives for one pass only.
 constexpr std::size_t kFirstBufferSize = 16384;
 constexpr std::size_t kBufferGrowth = 16;
 std::size_t gLargestBufferSize = std::size_t{1} << 26;

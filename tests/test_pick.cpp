@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -567,6 +568,10 @@ TEST(PickingAsked, ShiftClickPicksOnlyForAViewerThatAskedAndIsAPlainClickOtherwi
     const bool asked = c.Switch || c.Handler;
     EXPECT_EQ(form.SelectionDraws > 0, asked);
     EXPECT_EQ(picks, c.Handler ? 1 : 0);
+    // The key help lists the click only where it picks.
+    const std::vector<TKeyHelpLine> help = form.KeyHelp();
+    EXPECT_EQ(std::any_of(help.begin(), help.end(), [](const TKeyHelpLine& l) { return l.Keys == "Shift+klik"; }),
+              asked);
     // PickAt from code picks whatever the switch.
     form.SelectionDraws = 0;
     EXPECT_EQ(form.PickAt(60, 45).Names, std::vector<GLuint>{2});
