@@ -112,7 +112,7 @@ struct TPickHit {
   /// outermost first; empty for geometry drawn with no name. Values are
   /// GLuint.
   std::vector<unsigned int> Names;
-  float Depth = 1;        ///< its window depth, 0 (near plane) to 1 (far plane)
+  float Depth = 1;  ///< its window depth, 0 (near plane) to 1 (far plane)
   /// Whether X, Y and Z hold the scene point: only for a hit at the
   /// pixel's centre, not for one found around it.
   bool HasPoint = false;

@@ -517,7 +517,8 @@ TEST_F(BezierTest, TheArrayDrawnCurveAndMeshAreTheEvaluatorsOwn) {
     for (std::size_t i = 0; i < evaluated.size(); ++i) EXPECT_EQ(fromArrays[i].token, evaluated[i].token);
     const std::vector<Vec3> a = Positions(evaluated), b = Positions(fromArrays);
     ASSERT_EQ(a.size(), b.size());
-    for (std::size_t i = 0; i < a.size(); ++i) ASSERT_TRUE(Close(a[i], b[i], 1e-3f)) << i << ": " << ToString(a[i]) << " " << ToString(b[i]);
+    for (std::size_t i = 0; i < a.size(); ++i)
+      ASSERT_TRUE(Close(a[i], b[i], 1e-3f)) << i << ": " << ToString(a[i]) << " " << ToString(b[i]);
   }
 }
 

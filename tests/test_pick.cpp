@@ -448,7 +448,8 @@ TEST_F(Picking, OverAGridOfSquaresEveryPointIsOnTheSquareHitAndPointAtAgrees) {
         glLoadName(static_cast<GLuint>(i * kSquares + j));
         const float x = kOrigin + static_cast<float>(i) * kPitch, y = kOrigin + static_cast<float>(j) * kPitch;
         glBegin(GL_QUADS);
-        glVertex3f(x, y, 0), glVertex3f(x + kSide, y, 0), glVertex3f(x + kSide, y + kSide, 0), glVertex3f(x, y + kSide, 0);
+        glVertex3f(x, y, 0), glVertex3f(x + kSide, y, 0), glVertex3f(x + kSide, y + kSide, 0),
+            glVertex3f(x, y + kSide, 0);
         glEnd();
       }
     glPopName();
@@ -548,7 +549,7 @@ TTestResult ShiftClick(TTestViewer& viewer, int x, int y) {
 TEST(PickingAsked, ShiftClickPicksOnlyForAViewerThatAskedAndIsAPlainClickOtherwise) {
   struct Case {
     const char* What;
-    bool Switch;  // PickOnShiftClick
+    bool Switch;   // PickOnShiftClick
     bool Handler;  // OnPick
   };
   const Case cases[] = {
