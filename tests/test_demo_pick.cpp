@@ -141,7 +141,18 @@ long ResidentBytes() {
 // Each pick once cost 50 to 100 KB that never came back (the evaluators
 // in selection mode). After a warm-up, 400 picks on the surface and on the
 // arches keep the memory where it was, within a generous bound.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 TEST_F(DemoPick, ALongRunOfPicksKeepsTheMemoryFlat) {
+  // The sanitizer holds freed memory in its quarantine: the resident size
+  // grows whatever the picks keep.
+  if (kAddressSanitizer) GTEST_SKIP() << "the resident size says nothing under AddressSanitizer";
   const auto [x, y] = PixelOf(0, -0.1455078125, 0.25);
   const auto [ax, ay] = PixelOf(-0.5, 0.57421875, 0);
   for (int i = 0; i < 50; ++i) viewer.Pick(i % 2 ? x : ax, i % 2 ? y : ay);
