@@ -26,7 +26,8 @@
 ///   pointer messages      the mouse camera, while ObslugaMyszy is on:
 ///                         left drag turns, right drag pans, wheel zooms;
 ///                         positions are lParam's two signed 16-bit words;
-///                         Shift + left click: Picked and OnPick (PickAt);
+///                         Shift + left click: Picked and OnPick (PickAt)
+///                         when PickOnShiftClick is on or OnPick is set;
 ///                         ZoomToCursor, PivotOnDoubleClick when set
 /// \endcode
 ///
@@ -36,6 +37,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -133,8 +135,13 @@ struct TPickHit {
   /// outermost first; empty for geometry drawn with no name. Values are
   /// GLuint.
   std::vector<unsigned int> Names;
-  float Depth = 1;        ///< its window depth, 0 (near plane) to 1 (far plane)
-  bool HasPoint = false;  ///< whether X, Y and Z hold the scene point
+  float Depth = 1;  ///< its window depth, 0 (near plane) to 1 (far plane)
+  /// Whether X, Y and Z hold the scene point: only for a hit at the
+  /// pixel's centre, not for one found around it.
+  bool HasPoint = false;
+  /// Whether the hits outgrew the largest selection buffer: the nearest of
+  /// those recorded, not necessarily the nearest of all.
+  bool Incomplete = false;
   /// The scene point there, in the coordinates DrawScene draws in.
   /// @{
   double X = 0, Y = 0, Z = 0;
@@ -399,11 +406,13 @@ class TOstrel : public TForm {
   /// depth in the selection buffer (full precision, unlike the 16-bit depth
   /// buffer) at the pixel's centre. Presents nothing, draws no pixel, and
   /// leaves the GL state as it found it. A selection buffer too small for
-  /// the hits grows and the scene is drawn again.
+  /// the hits grows and the scene is drawn again; past its largest size
+  /// the answer is the nearest hit recorded, flagged Incomplete.
   /// \param X the column, in client pixels (as pointer messages carry it)
   /// \param Y the row, in client pixels, downwards
   /// \return the nearest hit; no hit without a rendering context, outside
-  ///         the client area or over the background
+  ///         the client area or over the background; a point only for a
+  ///         hit at the pixel's centre (PointAt's)
   TPickHit PickAt(int X, int Y);
   /// The scene point drawn at a pixel's centre (PickAt's exact pass alone).
   /// \param X the column, in client pixels
@@ -414,17 +423,25 @@ class TOstrel : public TForm {
   /// \return false over the background, or without a rendering context
   bool PointAt(int X, int Y, double& SX, double& SY, double& SZ);
   /// The scene as picking draws it: calls DrawScene. A viewer overrides it
-  /// to draw less (no decoration) or to name more. Runs in selection mode,
-  /// with the name stack empty, the matrix mode GL_MODELVIEW and the
-  /// camera's matrix loaded.
+  /// to draw less (no decoration), to name more, or to draw what selection
+  /// mode cannot take (display lists, evaluators on some drivers) another
+  /// way. Runs in selection mode, with one name on the name stack for
+  /// glLoadName to replace, the matrix mode GL_MODELVIEW and the camera's
+  /// matrix loaded.
   virtual void DrawSceneForPick() { DrawScene(); }
   /// Shift + left click (pressed and let go with Shift held, the pointer
-  /// not moved between): the pick at that point, after which OnPick runs.
-  /// Does nothing here.
+  /// not moved between) with PickOnShiftClick on or OnPick set: the pick at
+  /// that point, after which OnPick runs. Does nothing here.
   /// \param Hit what PickAt found there
   virtual void Picked(const TPickHit& Hit) { (void)Hit; }
-  /// Runs after Picked on a Shift + left click, when set.
+  /// Runs after Picked on a Shift + left click, when set; setting it asks
+  /// for the pick as PickOnShiftClick does.
   TPickEvent OnPick;
+  /// Off by default: a Shift + left click is a plain click, and the scene
+  /// is never drawn in selection mode unless PickAt or PointAt is called.
+  /// On, the click picks and calls Picked (a viewer that overrides Picked
+  /// turns it on) and OnPick.
+  bool PickOnShiftClick = false;
 
   // Framing (OstrelFraming.cpp).
 
@@ -699,7 +716,10 @@ class TOstrel : public TForm {
   // A scene point in eye coordinates, through the camera of View().
   void SceneToEye(const TOstrelView& View, const double (&Point)[3], double (&Eye)[3]) const;
 
-  std::vector<unsigned int> FSelectBuffer;  // grows when a pick overflows it
+  // The selection buffer of the first size, kept; a larger one lives for
+  // one pass. The hint: the size the last pass needed, where that was more.
+  std::vector<unsigned int> FSelectBuffer;
+  std::size_t FSelectBufferHint = 0;
   TOstrelSphere FSceneBounds;
   float FPivotX = 0, FPivotY = 0, FPivotZ = 0;
   double FFieldOfView = kOstrelDefaultFieldOfView;

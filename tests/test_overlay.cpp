@@ -441,6 +441,7 @@ TEST(Overlay, KeyHelpListsTheMouseTheFrameworksKeysAndTheDescribedOnes) {
   form->DescribeKey(VK_F1 + 1, {ssAlt}, "usunięta");
   form->DescribeKey(VK_F1 + 1, {ssAlt}, "");
   form->PivotOnDoubleClick = true;
+  form->PickOnShiftClick = true;
   const std::vector<TKeyHelpLine> lines = form->KeyHelp();
   const auto has = [&](const std::string& keys) {
     return std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.Keys == keys; }) != lines.end();
