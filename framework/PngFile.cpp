@@ -407,6 +407,35 @@ void SyncFolder(const std::string& path) {
   close(fd);
 }
 
+// What a picture may be written to at Path: nothing yet, or a plain file,
+// or a symbolic link to one (Target is then the file it leads to). Anything
+// else is refused with its reason (Polish).
+TPngWriteResult WritableTarget(const std::string& Path, bool Replace, std::string& Target) {
+  Target = Path;
+  struct stat at {};
+  if (lstat(Path.c_str(), &at) != 0) return {};  // nothing there (or no folder: the write says why)
+  if (S_ISLNK(at.st_mode)) {
+    if (!Replace) return {TPngError::Exists, SystemError(EEXIST)};
+    char* resolved = realpath(Path.c_str(), nullptr);
+    if (!resolved) {
+      const int error = errno;
+      if (error == ENOENT)
+        return {TPngError::CannotWrite, "dowiązanie symboliczne prowadzi do pliku, którego nie ma"};
+      return {TPngError::CannotWrite, SystemError(error)};
+    }
+    Target = resolved;
+    std::free(resolved);
+    if (stat(Target.c_str(), &at) != 0) return {TPngError::CannotWrite, SystemError(errno)};
+  }
+  if (S_ISREG(at.st_mode)) return {};
+  const char* what = S_ISDIR(at.st_mode)                             ? "folder"
+                     : S_ISFIFO(at.st_mode)                          ? "kolejka FIFO"
+                     : S_ISSOCK(at.st_mode)                          ? "gniazdo"
+                     : S_ISCHR(at.st_mode) || S_ISBLK(at.st_mode) ? "urządzenie"
+                                                                     : "coś innego";
+  return {TPngError::CannotWrite, std::string("to nie jest zwykły plik, lecz ") + what};
+}
+
 // Moves the finished temporary file to its name.
 TPngWriteResult Publish(const std::string& temporary, const std::string& path, bool replace) {
   TPngWriteResult result;
@@ -498,9 +527,14 @@ TPngWriteResult WritePngRows(const std::string& Path, const TPngRows& Rows, cons
     texts[i].text_length = Texts[i].Value.size();
   }
 
+  // Only a plain file is replaced: through a symbolic link, the file it
+  // names (the link stays).
+  std::string target;
+  if (TPngWriteResult refused = WritableTarget(Path, Replace, target); !refused.Ok()) return refused;
+
   // Hidden, beside the target: the move into place stays on one file system.
   std::string temporary;
-  const int fd = CreateTemporary(FolderOf(Path), temporary);
+  const int fd = CreateTemporary(FolderOf(target), temporary);
   if (fd < 0) return {TPngError::CannotWrite, SystemError(errno)};
   std::FILE* file = fdopen(fd, "wb");
   if (!file) {
@@ -544,8 +578,8 @@ TPngWriteResult WritePngRows(const std::string& Path, const TPngRows& Rows, cons
     if (!png || !info || state.Sink.OutOfMemory) return {TPngError::CannotWrite, "out of memory"};
     return {TPngError::CannotWrite, state.Sink.Message[0] ? state.Sink.Message : "write error"};
   }
-  TPngWriteResult result = Publish(temporary, Path, Replace);
-  if (result.Ok()) SyncFolder(Path);
+  TPngWriteResult result = Publish(temporary, target, Replace);
+  if (result.Ok()) SyncFolder(target);
   return result;
 }
 
