@@ -688,7 +688,7 @@ class TOstrel : public TForm {
   // presented.
   friend struct TOstrelTileAccess;
   bool FDrawingTile = false;
-  TFrameTarget FTileTarget;      // while FDrawingTile
+  TFrameTarget FTileTarget;         // while FDrawingTile
   double FTileProjection[16] = {};  // the whole picture's, for DrawOverlay
   bool FTileDrawn = false;
   void BigSnapshotToPicturesFolder();

@@ -548,7 +548,11 @@ TOverlayLayout LayoutFor(const TOstrel::TFrameTarget& target, double ratio) {
   l.Height = target.PictureHeight;
   l.Scale = target.Scale;
   l.Ratio = ratio * target.Scale;
-  l.Area = {target.BufferX, target.BufferY, target.Width, target.Height, static_cast<double>(target.Left),
+  l.Area = {target.BufferX,
+            target.BufferY,
+            target.Width,
+            target.Height,
+            static_cast<double>(target.Left),
             static_cast<double>(target.Top)};
   return l;
 }

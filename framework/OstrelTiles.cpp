@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -186,8 +186,8 @@ class TTiledPicture {
   std::vector<unsigned> FSums;
   GLfloat FLineWidth = 1, FPointSize = 1;
   GLint FStippleRepeat = 1, FStipplePattern = 0xFFFF;
-  double FScale = 1;              // drawn pixels per window pixel
-  double FProjection[16] = {};    // the whole picture's
+  double FScale = 1;            // drawn pixels per window pixel
+  double FProjection[16] = {};  // the whole picture's
   // Room around a tile's inside in the target, so that its place there
   // keeps the stipple's rows and columns where the picture has them.
   int FAlign = 0;
@@ -239,11 +239,10 @@ TTiledPicture::TTiledPicture(TOstrel& Form, int Width, int Height, int Supersamp
     }
   }
   if (!FOffscreen) {
-    const bool oneTile = std::min(tileLimit, Form.ClientWidth()) >= drawnW &&
-                         std::min(tileLimit, Form.ClientHeight()) >= drawnH;
-    FAlign = oneTile || std::min(Form.ClientWidth(), Form.ClientHeight()) < 2 * kStipplePeriod + k
-                 ? 0
-                 : kStipplePeriod - 1;
+    const bool oneTile =
+        std::min(tileLimit, Form.ClientWidth()) >= drawnW && std::min(tileLimit, Form.ClientHeight()) >= drawnH;
+    FAlign =
+        oneTile || std::min(Form.ClientWidth(), Form.ClientHeight()) < 2 * kStipplePeriod + k ? 0 : kStipplePeriod - 1;
     FInsideX = std::min({tileLimit, Form.ClientWidth() - FAlign, drawnW}) / k * k;
     FInsideY = std::min({tileLimit, Form.ClientHeight() - FAlign, drawnH}) / k * k;
     if (FInsideX <= 0 || FInsideY <= 0) {

@@ -419,8 +419,7 @@ TPngWriteResult WritableTarget(const std::string& Path, bool Replace, std::strin
     char* resolved = realpath(Path.c_str(), nullptr);
     if (!resolved) {
       const int error = errno;
-      if (error == ENOENT)
-        return {TPngError::CannotWrite, "dowiązanie symboliczne prowadzi do pliku, którego nie ma"};
+      if (error == ENOENT) return {TPngError::CannotWrite, "dowiązanie symboliczne prowadzi do pliku, którego nie ma"};
       return {TPngError::CannotWrite, SystemError(error)};
     }
     Target = resolved;
@@ -428,11 +427,11 @@ TPngWriteResult WritableTarget(const std::string& Path, bool Replace, std::strin
     if (stat(Target.c_str(), &at) != 0) return {TPngError::CannotWrite, SystemError(errno)};
   }
   if (S_ISREG(at.st_mode)) return {};
-  const char* what = S_ISDIR(at.st_mode)                             ? "folder"
-                     : S_ISFIFO(at.st_mode)                          ? "kolejka FIFO"
-                     : S_ISSOCK(at.st_mode)                          ? "gniazdo"
+  const char* what = S_ISDIR(at.st_mode)                          ? "folder"
+                     : S_ISFIFO(at.st_mode)                       ? "kolejka FIFO"
+                     : S_ISSOCK(at.st_mode)                       ? "gniazdo"
                      : S_ISCHR(at.st_mode) || S_ISBLK(at.st_mode) ? "urządzenie"
-                                                                     : "coś innego";
+                                                                  : "coś innego";
   return {TPngError::CannotWrite, std::string("to nie jest zwykły plik, lecz ") + what};
 }
 

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 #include <system_error>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 

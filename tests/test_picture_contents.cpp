@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,44 @@ TEST_F(PictureContents, TheFrameRateShownChangesNoPicture) {
   EXPECT_EQ(form->CaptureFrame().Pixels, before.Pixels);
   EXPECT_EQ(form->CaptureFrame(kFormWidth * 2, kFormHeight, 2).Pixels,
             (form->ShowFrameRate = false, form->CaptureFrame(kFormWidth * 2, kFormHeight, 2)).Pixels);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The same view, size and options give the same file, run after run, with
+// the frame rate shown in the window.
+TEST_F(PictureContents, TheSameViewGivesTheSameBytes) {
+  form->Labels = true;
+  form->ShowFrameRate = true;
+  const auto run = [&](int n) {
+    TViewerOptions snapshot;
+    snapshot.Snapshot = folder.Path + "/s" + std::to_string(n) + ".png";
+    EXPECT_EQ(ApplyViewerOptions(*form, snapshot, Program()), 0);
+    TViewerOptions big = snapshot;
+    big.Snapshot = folder.Path + "/b" + std::to_string(n) + ".png";
+    big.Size = TClientSize{300, 200};
+    big.Supersample = 2;
+    EXPECT_EQ(ApplyViewerOptions(*form, big, Program()), 0);
+    TViewerOptions record;
+    record.Record = folder.Path + "/r" + std::to_string(n);
+    record.Frames = 3;
+    EXPECT_EQ(ApplyViewerOptions(*form, record, Program()), 0);
+    form->RenderFrame();  // another second of frames in the window between
+    return std::vector<std::string>{Bytes(*snapshot.Snapshot), Bytes(*big.Snapshot),
+                                    Bytes(*record.Record + "/000001.png"), Bytes(*record.Record + "/000003.png")};
+  };
+  const std::vector<std::string> first = run(1), second = run(2);
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_FALSE(first[i].empty()) << i;
+    EXPECT_TRUE(first[i] == second[i]) << i;
+  }
 }
 
 }  // namespace

@@ -408,3 +408,118 @@ TEST_F(BigSnapshotKey, WritesTheScaledSupersampledPictureUnderAFreshName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A corner gizmo drawn through SceneViewport in the window's lower left
+// corner, and a stippled square and stippled lines over the view.
+class TWindowPartsViewer : public TOstrel {
+ public:
+  using TOstrel::TOstrel;
+  bool Gizmo = false, Stipple = false;
+  void DrawScene() override {
+    glDisable(GL_LIGHTING);
+    if (Stipple) {
+      GLubyte mask[128];
+      for (int i = 0; i < 128; ++i) mask[i] = static_cast<GLubyte>((i * 37 + (i >> 2) * 11) & 0xFF);
+      glEnable(GL_POLYGON_STIPPLE);
+      glPolygonStipple(mask);
+      glColor3ub(255, 200, 0);
+      glRectf(-2.5f, -1.8f, 2.5f, 1.8f);
+      glDisable(GL_POLYGON_STIPPLE);
+      glEnable(GL_LINE_STIPPLE);
+      glLineStipple(3, 0xF0F0);
+      glColor3ub(0, 255, 255);
+      glBegin(GL_LINES);
+      for (int i = 0; i < 10; ++i)
+        glVertex3f(-3, -2 + 0.4f * static_cast<float>(i), 0.1f),
+            glVertex3f(3, -1.5f + 0.4f * static_cast<float>(i), 0.1f);
+      glEnd();
+      glDisable(GL_LINE_STIPPLE);
+    }
+    if (Gizmo) {
+      GLint viewport[4];
+      glGetIntegerv(GL_VIEWPORT, viewport);
+      SceneViewport(10, 10, 60, 60);
+      glMatrixMode(GL_PROJECTION);
+      glPushMatrix();
+      glLoadIdentity();
+      glOrtho(-1, 1, -1, 1, -1, 1);
+      glMatrixMode(GL_MODELVIEW);
+      glPushMatrix();
+      glLoadIdentity();
+      glRotatef(30, 1, 1, 0);
+      glColor3ub(255, 0, 0);
+      glRectf(-0.6f, -0.6f, 0.6f, 0.6f);
+      glPopMatrix();
+      glMatrixMode(GL_PROJECTION);
+      glPopMatrix();
+      glMatrixMode(GL_MODELVIEW);
+      glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
+    glEnable(GL_LIGHTING);
+  }
+};
+
+struct TWindowPartsCase {
+  const char* Name;
+  int Width, Height;  // the picture, and the window that draws it in one pass
+  TTileOptions Options;
+  bool Gizmo, Stipple;
+};
+
+TEST(WindowParts, ComeOutInPicturesAsInTheWindowsFrame) {
+  const TWindowPartsCase cases[] = {
+      {"gizmo_1500x1100", 1500, 1100, {}, true, false},
+      {"gizmo_small_tiles", 333, 250, Tiles(64), true, false},
+      {"gizmo_back_buffer", 333, 250, Tiles(100, false), true, false},
+      {"stipple_one_tile", 320, 256, {}, false, true},
+      {"stipple_1500x1100", 1500, 1100, {}, false, true},
+      {"stipple_odd_tiles", 333, 250, Tiles(77), false, true},
+      {"stipple_back_buffer", 333, 250, Tiles(100, false), false, true},
+      {"gizmo_in_sections", 700, 500, Sections(128, 300), true, false},
+  };
+  for (const TWindowPartsCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TViewerHost host;
+    TFormResource resource;
+    resource.Caption = "parts";
+    TTestViewer whole = host.Create<TWindowPartsViewer>(c.Width, c.Height, resource);
+    ASSERT_TRUE(whole.Form());
+    auto* form = whole.As<TWindowPartsViewer>();
+    form->Gizmo = c.Gizmo;
+    form->Stipple = c.Stipple;
+    const TFrameResult single = whole.Capture();
+    OSTREL_ASSERT_OK(single.Result);
+    std::string reason;
+    const TOstrelImage tiled = CapturePicture(*form, c.Width, c.Height, 1, c.Options, &reason);
+    ASSERT_FALSE(tiled.Empty()) << reason;
+    EXPECT_TRUE(AlikeAsTheKitSays(tiled, single.Image));
+  }
+}
+
+// A picture twice the window's size holds the gizmo once, twice as large,
+// where the window has it.
+TEST(WindowParts, AGizmoScalesWithThePicture) {
+  TViewerHost host;
+  TTestViewer view = host.Create<TWindowPartsViewer>(200, 150);
+  auto* form = view.As<TWindowPartsViewer>();
+  const TOstrelImage plain = form->CaptureFrame(400, 300, 2);
+  form->Gizmo = true;
+  const TOstrelImage gizmo = form->CaptureFrame(400, 300, 2);
+  int left = 400, right = 0, top = 300, bottom = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x)
+      if (!std::equal(gizmo.Pixel(x, y), gizmo.Pixel(x, y) + 3, plain.Pixel(x, y)))
+        left = std::min(left, x), right = std::max(right, x + 1), top = std::min(top, y),
+        bottom = std::max(bottom, y + 1);
+  // The window's 60 x 60 corner at (10, 10) from the lower left: (20, 20) and
+  // 120 x 120 here.
+  EXPECT_GE(left, 20);
+  EXPECT_LE(right, 140);
+  EXPECT_GE(top, 300 - 140);
+  EXPECT_LE(bottom, 300 - 20);
+  EXPECT_GT(right - left, 60);
+}
+
+}  // namespace
