@@ -339,7 +339,9 @@ class TOstrel : public TForm {
   bool HasRenderingContext();
 
   /// Draws one frame (RenderFrame) and returns exactly the pixels it drew,
-  /// at the drawable's size: 8-bit RGB, the top row first. They are read
+  /// at the drawable's size: 8-bit RGB, the top row first: the scene and
+  /// DrawOverlay's texts, read before the framework's texts and
+  /// DrawAfterOverlay's pass (after them with PicturesShowInterface). They are read
   /// before the frame is presented, so a window over this one changes
   /// nothing; a hidden window's frame is drawn and read without being
   /// presented. Whatever pixel state DrawScene leaves (pack parameters,
@@ -355,8 +357,10 @@ class TOstrel : public TForm {
   /// off-screen framebuffer where the driver has one, else into the
   /// window's back buffer. Nothing is presented, the window's next frame is
   /// the same as before, and the GL state is as it was. Lines and points
-  /// keep the width they have in the window's frame. The overlay, laid out
-  /// for the window, is not drawn in it (nor DrawAfterOverlay's pass).
+  /// keep the width they have in the window's frame. DrawOverlay's texts
+  /// are laid out for the picture (scaled by its width over the window's);
+  /// the framework's texts and DrawAfterOverlay's pass only with
+  /// PicturesShowInterface.
   /// \param Width the picture's width in pixels, 1 to 16384
   /// \param Height its height, 1 to 16384
   /// \param Supersample 1 to 4: drawn that many times larger each way and
