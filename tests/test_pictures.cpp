@@ -416,9 +416,37 @@ namespace {
 class TWindowPartsViewer : public TOstrel {
  public:
   using TOstrel::TOstrel;
-  bool Gizmo = false, Stipple = false;
+  bool Gizmo = false, Stipple = false, WideLines = false;
   void DrawScene() override {
     glDisable(GL_LIGHTING);
+    if (WideLines) {
+      // Lines 90 drawn pixels wide and points 120 wide, each of its own
+      // colour, close enough that some lie just beyond any border: one
+      // left out of a section shows there.
+      const auto colour = [](int i) {
+        glColor3ub(static_cast<GLubyte>(i * 37), static_cast<GLubyte>(255 - i * 23), static_cast<GLubyte>(i * 91));
+      };
+      glLineWidth(90);
+      glBegin(GL_LINES);
+      for (int i = 0; i < 60; ++i) {
+        const float t = -3 + 0.1f * static_cast<float>(i);
+        colour(i);
+        glVertex3f(-3.5f, t * 0.8f, 0), glVertex3f(3.5f, t * 0.8f + 0.01f, 0);
+        colour(i + 7);
+        glVertex3f(t, -2.5f, 0.1f), glVertex3f(t + 0.01f, 2.5f, 0.1f);
+      }
+      glEnd();
+      glLineWidth(1);
+      glPointSize(120);
+      glBegin(GL_POINTS);
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+          colour(x * 3 + y * 5);
+          glVertex3f(-3.1f + 0.41f * static_cast<float>(x), -2.2f + 0.39f * static_cast<float>(y), 0.2f);
+        }
+      glEnd();
+      glPointSize(1);
+    }
     if (Stipple) {
       GLubyte mask[128];
       for (int i = 0; i < 128; ++i) mask[i] = static_cast<GLubyte>((i * 37 + (i >> 2) * 11) & 0xFF);
@@ -465,7 +493,7 @@ struct TWindowPartsCase {
   const char* Name;
   int Width, Height;  // the picture, and the window that draws it in one pass
   TTileOptions Options;
-  bool Gizmo, Stipple;
+  bool Gizmo, Stipple, WideLines = false;
 };
 
 TEST(WindowParts, ComeOutInPicturesAsInTheWindowsFrame) {
@@ -478,6 +506,9 @@ TEST(WindowParts, ComeOutInPicturesAsInTheWindowsFrame) {
       {"stipple_odd_tiles", 333, 250, Tiles(77), false, true},
       {"stipple_back_buffer", 333, 250, Tiles(100, false), false, true},
       {"gizmo_in_sections", 700, 500, Sections(128, 300), true, false},
+      // Sections with the margin the driver's widest line and point need.
+      {"wide_lines_in_sections", 1001, 777, {128, -1, true, 600}, false, false, true},
+      {"wide_lines_in_sections_back_buffer", 1001, 777, {128, -1, false, 600}, false, false, true},
   };
   for (const TWindowPartsCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -489,6 +520,7 @@ TEST(WindowParts, ComeOutInPicturesAsInTheWindowsFrame) {
     auto* form = whole.As<TWindowPartsViewer>();
     form->Gizmo = c.Gizmo;
     form->Stipple = c.Stipple;
+    form->WideLines = c.WideLines;
     const TFrameResult single = whole.Capture();
     OSTREL_ASSERT_OK(single.Result);
     std::string reason;
