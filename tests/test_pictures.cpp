@@ -416,7 +416,7 @@ namespace {
 class TWindowPartsViewer : public TOstrel {
  public:
   using TOstrel::TOstrel;
-  bool Gizmo = false, Stipple = false, WideLines = false;
+  bool Gizmo = false, Stipple = false, WideLines = false, StippledLines = true;
   void DrawScene() override {
     glDisable(GL_LIGHTING);
     if (WideLines) {
@@ -455,15 +455,17 @@ class TWindowPartsViewer : public TOstrel {
       glColor3ub(255, 200, 0);
       glRectf(-2.5f, -1.8f, 2.5f, 1.8f);
       glDisable(GL_POLYGON_STIPPLE);
-      glEnable(GL_LINE_STIPPLE);
-      glLineStipple(3, 0xF0F0);
-      glColor3ub(0, 255, 255);
-      glBegin(GL_LINES);
-      for (int i = 0; i < 10; ++i)
-        glVertex3f(-3, -2 + 0.4f * static_cast<float>(i), 0.1f),
-            glVertex3f(3, -1.5f + 0.4f * static_cast<float>(i), 0.1f);
-      glEnd();
-      glDisable(GL_LINE_STIPPLE);
+      if (StippledLines) {
+        glEnable(GL_LINE_STIPPLE);
+        glLineStipple(3, 0xF0F0);
+        glColor3ub(0, 255, 255);
+        glBegin(GL_LINES);
+        for (int i = 0; i < 10; ++i)
+          glVertex3f(-3, -2 + 0.4f * static_cast<float>(i), 0.1f),
+              glVertex3f(3, -1.5f + 0.4f * static_cast<float>(i), 0.1f);
+        glEnd();
+        glDisable(GL_LINE_STIPPLE);
+      }
     }
     if (Gizmo) {
       GLint viewport[4];
@@ -493,7 +495,7 @@ struct TWindowPartsCase {
   const char* Name;
   int Width, Height;  // the picture, and the window that draws it in one pass
   TTileOptions Options;
-  bool Gizmo, Stipple, WideLines = false;
+  bool Gizmo, Stipple, WideLines = false, StippledLines = true;
 };
 
 TEST(WindowParts, ComeOutInPicturesAsInTheWindowsFrame) {
@@ -506,6 +508,9 @@ TEST(WindowParts, ComeOutInPicturesAsInTheWindowsFrame) {
       {"stipple_odd_tiles", 333, 250, Tiles(77), false, true},
       {"stipple_back_buffer", 333, 250, Tiles(100, false), false, true},
       {"gizmo_in_sections", 700, 500, Sections(128, 300), true, false},
+      // A stippled line cut at a section's border starts its pattern there:
+      // polygons only.
+      {"polygon_stipple_in_sections", 700, 500, Sections(128, 300), false, true, false, false},
       // Sections with the margin the driver's widest line and point need.
       {"wide_lines_in_sections", 1001, 777, {128, -1, true, 600}, false, false, true},
       {"wide_lines_in_sections_back_buffer", 1001, 777, {128, -1, false, 600}, false, false, true},
@@ -521,6 +526,7 @@ TEST(WindowParts, ComeOutInPicturesAsInTheWindowsFrame) {
     form->Gizmo = c.Gizmo;
     form->Stipple = c.Stipple;
     form->WideLines = c.WideLines;
+    form->StippledLines = c.StippledLines;
     const TFrameResult single = whole.Capture();
     OSTREL_ASSERT_OK(single.Result);
     std::string reason;
