@@ -186,6 +186,10 @@ class TTiledPicture {
   std::vector<unsigned> FSums;
   GLfloat FLineWidth = 1, FPointSize = 1;
   GLint FStippleRepeat = 1, FStipplePattern = 0xFFFF;
+  // The polygon stipple each tile draws with, each bit k x k drawn pixels
+  // (the pattern set before the frame, where its repeat allows that).
+  bool FScaledStipple = false;
+  std::uint8_t FStipple[128] = {};
   double FScale = 1;            // drawn pixels per window pixel
   double FProjection[16] = {};  // the whole picture's
   // Room around a tile's inside in the target, so that its place there
@@ -195,6 +199,29 @@ class TTiledPicture {
 
 // A polygon stipple's pattern is laid on the target's pixels 32 by 32.
 constexpr int kStipplePeriod = 32;
+
+// The pattern with each bit k x k times as large, when its repeat times k
+// still fits 32 each way; false otherwise (and for the plain pattern).
+bool ScaledStipple(const std::uint8_t (&Mask)[128], int k, std::uint8_t (&Out)[128]) {
+  const auto bit = [&Mask](int x, int y) { return (Mask[y * 4 + x / 8] >> (7 - x % 8)) & 1; };
+  if (std::all_of(std::begin(Mask), std::end(Mask), [](std::uint8_t b) { return b == 0xFF; })) return false;
+  // The least repeat each way: a power of two, as 32 is.
+  const auto repeats = [&](int p, bool columns) {
+    for (int y = 0; y < kStipplePeriod; ++y)
+      for (int x = 0; x < kStipplePeriod; ++x)
+        if (bit(x, y) != (columns ? bit(x % p, y) : bit(x, y % p))) return false;
+    return true;
+  };
+  int px = 1, py = 1;
+  while (!repeats(px, true)) px *= 2;
+  while (!repeats(py, false)) py *= 2;
+  if (kStipplePeriod % (px * k) != 0 || kStipplePeriod % (py * k) != 0) return false;
+  std::fill(std::begin(Out), std::end(Out), std::uint8_t{0});
+  for (int y = 0; y < kStipplePeriod; ++y)
+    for (int x = 0; x < kStipplePeriod; ++x)
+      if (bit(x / k % px, y / k % py)) Out[y * 4 + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+  return true;
+}
 
 // Drawn pixels around a tile's inside that are drawn and thrown away: more
 // than half the widest line or point the driver draws, at least 32.
@@ -273,6 +300,11 @@ TTiledPicture::TTiledPicture(TOstrel& Form, int Width, int Height, int Supersamp
   glGetFloatv(GL_POINT_SIZE, &FPointSize);
   glGetIntegerv(GL_LINE_STIPPLE_REPEAT, &FStippleRepeat);
   glGetIntegerv(GL_LINE_STIPPLE_PATTERN, &FStipplePattern);
+  if (k > 1) {
+    std::uint8_t mask[128];
+    ReadPolygonStipple(mask);
+    FScaledStipple = ScaledStipple(mask, k, FStipple);
+  }
   // The viewer's texts and window rectangles scale as the scene does: by
   // the picture's width over the window's, the frustum's width being fixed.
   FScale = static_cast<double>(drawnW) / std::max(1, Form.ClientWidth());
@@ -339,6 +371,7 @@ void TTiledPicture::DrawTile(int row, int column) {
   glPointSize(FPointSize * static_cast<float>(k));
   // A line stipple's dashes as long as in the window's frame.
   if (k > 1) glLineStipple(std::min(256, FStippleRepeat * k), static_cast<GLushort>(FStipplePattern));
+  if (FScaledStipple) SetPolygonStipple(FStipple);
   TOstrel::TFrameTarget target;
   target.PictureWidth = drawnW;
   target.PictureHeight = drawnH;

@@ -561,3 +561,59 @@ TEST(WindowParts, AGizmoScalesWithThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stipple set once, when the viewer is made, and a stippled square over
+// the whole view.
+class TSetStippleViewer : public TOstrel {
+ public:
+  using TOstrel::TOstrel;
+  void Create() override {
+    TOstrel::Create();
+    // A pattern that repeats every 4 columns and 8 rows.
+    GLubyte mask[128];
+    for (int row = 0; row < 32; ++row)
+      for (int b = 0; b < 4; ++b) mask[row * 4 + b] = static_cast<GLubyte>(row % 8 < 3 ? 0x9C : 0x3A ^ (row % 8));
+    glPolygonStipple(mask);
+  }
+  void DrawScene() override {
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glEnable(GL_POLYGON_STIPPLE);
+    glColor3ub(255, 255, 255);
+    glRectf(-1, -1, 1, 1);
+    glDisable(GL_POLYGON_STIPPLE);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_LIGHTING);
+  }
+};
+
+// Supersampled, a stipple set before the frame has each of its bits over
+// k x k drawn pixels: the picture is the window's frame.
+TEST(WindowParts, ASupersampledStippleIsTheWindowsStipple) {
+  struct TCase {
+    int Width, Height, Supersample;
+  };
+  for (const TCase c : {TCase{320, 256, 2}, TCase{333, 250, 4}, TCase{1500, 1100, 2}}) {
+    SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " x" + std::to_string(c.Supersample));
+    TViewerHost host;
+    TTestViewer view = host.Create<TSetStippleViewer>(c.Width, c.Height);
+    const TFrameResult window = view.Capture();
+    OSTREL_ASSERT_OK(window.Result);
+    const TOstrelImage picture = view.Form()->CaptureFrame(c.Width, c.Height, c.Supersample);
+    ASSERT_FALSE(picture.Empty());
+    EXPECT_TRUE(picture.Pixels == window.Image.Pixels);
+    EXPECT_TRUE(view.Form()->CaptureFrame(c.Width, c.Height, 1).Pixels == window.Image.Pixels);
+  }
+}
+
+}  // namespace
