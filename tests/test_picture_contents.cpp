@@ -190,6 +190,66 @@ TEST_F(PictureContents, EveryWayHoldsWhatTheRuleSays) {
   EXPECT_TRUE(RecordedBoxes().empty());
 }
 
+// The ways that draw a picture of another size, here twice the window's,
+// supersampled twice: each holds what CaptureFrame(W, H, k) holds with
+// nothing of the framework's shown (or, with PicturesShowInterface, all of
+// it), whatever is shown in the window.
+TEST_F(PictureContents, EveryScaledWayHoldsWhatTheRuleSays) {
+  constexpr int kW = 2 * kFormWidth, kH = 2 * kFormHeight;
+  const TWay ways[] = {
+      {"SaveSnapshot(Path, 2W, 2H, 2)",
+       [](PictureContents& t, TLabelForm& f) {
+         const std::string path = t.Fresh() + ".png";
+         EXPECT_TRUE(f.SaveSnapshot(path, kW, kH, 2));
+         return Read(path);
+       }},
+      {"Ctrl+Shift+S",
+       [](PictureContents& t, TLabelForm& f) {
+         const std::string pictures = t.folder.Path + "/home";
+         std::filesystem::remove_all(pictures);
+         std::filesystem::create_directories(pictures);
+         f.BigSnapshotScale = 2;
+         Press(f.WindowId(), SDLK_s, SDL_SCANCODE_S, KMOD_LCTRL | KMOD_LSHIFT);
+         return Read(Only(pictures, ".png"));
+       }},
+      {"--snapshot --size 2W x 2H --supersample 2",
+       [](PictureContents& t, TLabelForm& f) {
+         TViewerOptions options;
+         options.Snapshot = t.Fresh() + ".png";
+         options.Size = TClientSize{kW, kH};
+         options.Supersample = 2;
+         EXPECT_EQ(ApplyViewerOptions(f, options, Program()), 0);
+         return Read(*options.Snapshot);
+       }},
+      {"--record --size 2W x 2H --supersample 2",
+       [](PictureContents& t, TLabelForm& f) {
+         TViewerOptions options;
+         options.Record = t.Fresh();
+         options.Frames = 1;
+         options.Size = TClientSize{kW, kH};
+         options.Supersample = 2;
+         EXPECT_EQ(ApplyViewerOptions(f, options, Program()), 0);
+         return Read(*options.Record + "/000001.png");
+       }},
+  };
+  for (const THolds holds : {THolds::Scene, THolds::SceneAndLabels, THolds::Everything}) {
+    form->Labels = holds != THolds::Scene;
+    form->ShowKeyHelp(holds == THolds::Everything);
+    form->ShowMessage("Komunikat", holds == THolds::Everything ? 100000 : 0);
+    form->PicturesShowInterface = holds == THolds::Everything;
+    const TOstrelImage expected = form->CaptureFrame(kW, kH, 2);
+    for (const TWay& way : ways) {
+      SCOPED_TRACE(std::string(way.Name) + ", holding " + std::to_string(static_cast<int>(holds)));
+      Show(holds);
+      const TOstrelImage taken = way.Take(*this, *form);
+      ASSERT_EQ(taken.Width, kW);
+      ASSERT_EQ(taken.Height, kH);
+      EXPECT_EQ(DifferingBox(taken, expected), (std::array<int, 4>{0, 0, 0, 0}));
+    }
+  }
+  EXPECT_TRUE(RecordedBoxes().empty());
+}
+
 // The labels of a picture larger than the window stand where they stand in
 // the window, as much larger as the picture; supersampled, where they are.
 TEST_F(PictureContents, TheViewersTextsAreLaidOutForThePicture) {
