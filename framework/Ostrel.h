@@ -313,8 +313,11 @@ class TOstrel : public TForm {
 
   /// Writes CaptureFrame() to Path as a PNG with the text chunks Software
   /// ("Ostrel " and the version) and ostrel-view (View().ToText()); an
-  /// existing Path is replaced. Written to a temporary file in the same
-  /// folder and moved into place: a failure leaves no file.
+  /// existing plain file at Path is replaced, and through a symbolic link
+  /// the plain file it leads to (the link stays); anything else at Path (a
+  /// folder, a device, a FIFO, a socket, a dangling link) is refused with
+  /// the reason. Written to a temporary file in the target's folder and
+  /// moved into place: a failure leaves no file.
   /// \param Path the file to write
   /// \param Reason when given, set to why the write failed (Polish)
   /// \return false on failure
@@ -323,7 +326,8 @@ class TOstrel : public TForm {
   /// overload writes a snapshot, band by band as it is drawn: the whole
   /// picture is never held in memory, so any size up to 16384 x 16384 can be
   /// written.
-  /// \param Path the file to write; an existing one is replaced
+  /// \param Path the file to write; an existing plain file is replaced, as
+  ///        by the other overload
   /// \param Width the picture's width in pixels, 1 to 16384
   /// \param Height its height, 1 to 16384
   /// \param Supersample 1 to 4: drawn that many times larger each way and
