@@ -15,6 +15,7 @@
 #include "OstrelCaptions.h"
 #include "OstrelOverlayState.h"
 #include "OstrelPassState.h"
+#include "OstrelWords.h"
 #include "SysUtils.h"
 
 namespace {
@@ -614,7 +615,7 @@ void TOstrel::DrawInterfaceOverlay(std::chrono::steady_clock::time_point FrameSt
       double sum = 0;
       for (const auto& f : frames) sum += f.second;
       const double ms = std::round(sum / static_cast<double>(frames.size()) * 10) / 10;
-      state->FrameRateText = std::to_string(frames.size()) + " kl./s   " + FloatToStr(ms) + " ms";
+      state->FrameRateText = std::to_string(frames.size()) + Lang(" kl./s   ", " fps   ") + FloatToStr(ms) + " ms";
     }
   } else if (state && !target.Tile) {
     state->Frames.clear();
