@@ -547,7 +547,11 @@ class TOstrel : public TForm {
   /// scene and the axes, before the frame is read or presented, with the
   /// scene's matrices still current (for TOverlay::Text3D). Texts given
   /// here are drawn when it returns; the framework's notices, frame rate
-  /// and key help go over them. The default gives none.
+  /// and key help go over them. Every picture holds them: in each tile of
+  /// a picture of another size it is called with the whole picture's
+  /// projection and a viewport and overlay of the window's width and the
+  /// picture's shape, and the texts are drawn that much larger. The
+  /// default gives none.
   /// \param Overlay where the texts go
   virtual void DrawOverlay(TOverlay& Overlay) { static_cast<void>(Overlay); }
   /// Shows a notice at the foot of the view for a while, and draws a frame;
