@@ -74,6 +74,22 @@ diff -r "$E2E_TMP/first" "$E2E_TMP/second" >/dev/null || e2e_fail "two recording
 e2e_images_differ "$E2E_TMP/first/000001.png" "$E2E_TMP/first/000008.png" || e2e_fail "the recorded spin does not move"
 e2e_log "--record: 8 frames, the same bytes twice"
 
+# What is at --snapshot's path: a FIFO is refused and stays; through a
+# link, the file it names gets the picture and the link stays.
+mkfifo "$E2E_TMP/fifo.png"
+headless fifo --size 64x48 --snapshot "$E2E_TMP/fifo.png"
+(( E2E_STATUS == 1 )) || e2e_fail "--snapshot onto a FIFO exited with code $E2E_STATUS"
+[[ -p $E2E_TMP/fifo.png ]] || e2e_fail "--snapshot replaced a FIFO"
+grep -q 'FIFO' "$E2E_TMP/fifo.stderr.log" || e2e_fail "--snapshot onto a FIFO said: $(<"$E2E_TMP/fifo.stderr.log")"
+mkdir -p "$E2E_TMP/target"
+: >"$E2E_TMP/target/picture.png"
+ln -s target/picture.png "$E2E_TMP/link.png"
+headless link --size 64x48 --snapshot "$E2E_TMP/link.png"
+(( E2E_STATUS == 0 )) || e2e_fail "--snapshot through a link exited with code $E2E_STATUS"
+[[ -L $E2E_TMP/link.png && $(e2e_image_size "$E2E_TMP/target/picture.png") == "64 48" ]] ||
+  e2e_fail "--snapshot through a link did not write the file it names"
+e2e_log "--snapshot: a FIFO refused, a link written through"
+
 # The same view, size and options: the same file, byte for byte.
 for run in first second; do
   headless "snapshot-$run" --size 640x480 --view "$VIEW" --snapshot "$E2E_TMP/$run.png"
