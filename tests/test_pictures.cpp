@@ -411,8 +411,9 @@ TEST_F(BigSnapshotKey, WritesTheScaledSupersampledPictureUnderAFreshName) {
 
 namespace {
 
-// A corner gizmo drawn through SceneViewport in the window's lower left
-// corner, and a stippled square and stippled lines over the view.
+// A corner gizmo on a square cleared through SceneScissor, drawn through
+// SceneViewport, in the window's lower left corner; a stippled square and
+// stippled lines over the view; wide lines and points.
 class TWindowPartsViewer : public TOstrel {
  public:
   using TOstrel::TOstrel;
@@ -470,6 +471,12 @@ class TWindowPartsViewer : public TOstrel {
     if (Gizmo) {
       GLint viewport[4];
       glGetIntegerv(GL_VIEWPORT, viewport);
+      // The gizmo's square of the window cleared to its own colour.
+      glEnable(GL_SCISSOR_TEST);
+      SceneScissor(10, 10, 60, 60);
+      glClearColor(0.2f, 0.3f, 0.1f, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
       SceneViewport(10, 10, 60, 60);
       glMatrixMode(GL_PROJECTION);
       glPushMatrix();
@@ -551,13 +558,12 @@ TEST(WindowParts, AGizmoScalesWithThePicture) {
       if (!std::equal(gizmo.Pixel(x, y), gizmo.Pixel(x, y) + 3, plain.Pixel(x, y)))
         left = std::min(left, x), right = std::max(right, x + 1), top = std::min(top, y),
         bottom = std::max(bottom, y + 1);
-  // The window's 60 x 60 corner at (10, 10) from the lower left: (20, 20) and
-  // 120 x 120 here.
-  EXPECT_GE(left, 20);
-  EXPECT_LE(right, 140);
-  EXPECT_GE(top, 300 - 140);
-  EXPECT_LE(bottom, 300 - 20);
-  EXPECT_GT(right - left, 60);
+  // The window's 60 x 60 corner at (10, 10) from the lower left: (20, 20)
+  // and 120 x 120 here.
+  EXPECT_NEAR(left, 20, 1);
+  EXPECT_NEAR(right, 140, 1);
+  EXPECT_NEAR(top, 300 - 140, 1);
+  EXPECT_NEAR(bottom, 300 - 20, 1);
 }
 
 }  // namespace
