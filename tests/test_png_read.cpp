@@ -325,15 +325,25 @@ TEST(PngRead, ATextLargerThanTheBoundHidesNoTextAfterIt) {
     else
       png.Text("huge", huge);
     const TBytes bytes = png.Text("ostrel-view", view).Text("d", "small").End().Bytes();
-    for (const bool pixels : {true, false}) {
-      TPngReadOptions options;
-      options.Pixels = pixels;
-      const TPngReadResult read = ReadPng(bytes.data(), bytes.size(), options);
-      ASSERT_TRUE(read.Ok()) << read.Detail;
-      std::vector<std::string> keys;
-      for (const TPngText& text : read.Texts) keys.push_back(text.Key);
-      EXPECT_EQ(keys, (std::vector<std::string>{"a", "ostrel-view", "d"}));
-    }
+    TTempFolder folder;
+    const std::string path = folder.Path + "/huge-text.png";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    for (const bool pixels : {true, false})
+      for (const bool file : {false, true}) {
+        SCOPED_TRACE(std::string(pixels ? "pixels" : "texts alone") + (file ? ", from the file" : ", in memory"));
+        TPngReadOptions options;
+        options.Pixels = pixels;
+        const TPngReadResult read = file ? ReadPngFile(path, options) : ReadPng(bytes.data(), bytes.size(), options);
+        ASSERT_TRUE(read.Ok()) << read.Detail;
+        std::vector<std::string> keys;
+        for (const TPngText& text : read.Texts) keys.push_back(text.Key);
+        EXPECT_EQ(keys, (std::vector<std::string>{"a", "ostrel-view", "d"}));
+      }
+    // --view and a dropped file read the view through it.
+    TOstrelView read;
+    std::string reason;
+    EXPECT_TRUE(ReadSnapshotView(path, read, reason)) << reason;
   }
 }
 
