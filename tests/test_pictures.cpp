@@ -623,3 +623,61 @@ TEST(WindowParts, ASupersampledStippleIsTheWindowsStipple) {
 }
 
 }  // namespace
+
+namespace {
+
+// Level lines drawn in window pixels through SceneViewport, with a line
+// stipple set once, when the viewer is made.
+class TSetLineStippleViewer : public TOstrel {
+ public:
+  using TOstrel::TOstrel;
+  void Create() override {
+    TOstrel::Create();
+    glLineStipple(3, 0x0F3F);
+  }
+  void DrawScene() override {
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    SceneViewport(0, 0, ClientWidth(), ClientHeight());
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, ClientWidth(), 0, ClientHeight(), -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glEnable(GL_LINE_STIPPLE);
+    glColor3ub(255, 255, 255);
+    glBegin(GL_LINES);
+    for (int i = 0; i < 12; ++i) {
+      const float y = 10.5f + 17 * static_cast<float>(i);
+      glVertex2f(static_cast<float>(5 + i), y), glVertex2f(static_cast<float>(ClientWidth() - 5), y);
+    }
+    glEnd();
+    glDisable(GL_LINE_STIPPLE);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_LIGHTING);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  }
+};
+
+// Supersampled, a line stipple set before the frame has dashes as long as
+// in the window's frame.
+TEST(WindowParts, ASupersampledLineStippleIsTheWindowsStipple) {
+  TViewerHost host;
+  TTestViewer view = host.Create<TSetLineStippleViewer>(300, 220);
+  const TFrameResult window = view.Capture();
+  OSTREL_ASSERT_OK(window.Result);
+  for (const int k : {1, 2, 3, 4}) {
+    SCOPED_TRACE(k);
+    const TOstrelImage picture = view.Form()->CaptureFrame(300, 220, k);
+    ASSERT_FALSE(picture.Empty());
+    EXPECT_TRUE(AlikeAsTheKitSays(picture, window.Image));
+  }
+}
+
+}  // namespace
