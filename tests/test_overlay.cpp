@@ -469,14 +469,14 @@ TEST(Overlay, KeyHelpListsTheMouseTheFrameworksKeysAndTheDescribedOnes) {
   EXPECT_EQ(fewer.back(), (TKeyHelpLine{"Ctrl+Shift+S", "coś"}));
 }
 
-TEST(Overlay, ASnapshotHoldsTheTextsAsDrawn) {
+TEST(Overlay, ASnapshotHoldsTheTextsAsDrawnAndNoNotice) {
   TViewerHost host;
   TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
   auto* form = viewer.As<TOverlayViewer>();
   const TOstrelImage plain = Frame(viewer);
   form->Texts = Texts;
-  form->ShowMessage("Komunikat", 1000);
   const TOstrelImage drawn = Frame(viewer);
+  form->ShowMessage("Komunikat", 1000);
   const std::string path = ::testing::TempDir() + "overlay-snapshot.png";
   std::string reason;
   ASSERT_TRUE(form->SaveSnapshot(path, &reason)) << reason;
