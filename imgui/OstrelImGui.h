@@ -73,7 +73,9 @@ class TOstrelImGui : public TOstrel {
 
  protected:
   /// The panels' pass: ImGui's frame and DrawPanels, then their drawing in
-  /// the state the overlay draws in, pushed and popped.
+  /// the state the overlay draws in, pushed and popped. In a tile of a
+  /// picture (PicturesShowInterface) the last frame's panels, laid out for
+  /// the picture, without a new ImGui frame.
   void DrawAfterOverlay() override;
 
  private:
@@ -82,6 +84,7 @@ class TOstrelImGui : public TOstrel {
     float X0, Y0, X1, Y1;
   };
   void Redraw();
+  void DrawPanelsInTile(const TFrameTarget& Target);
 
   ImGuiContext* FContext = nullptr;
   bool FRendererReady = false;

@@ -332,7 +332,9 @@ class TTestViewer {
   /// \return passed, or why not (this viewer's or the host's failure)
   TTestResult Advance(unsigned Milliseconds);
 
-  /// The frame as drawn now (TOstrel::CaptureFrame).
+  /// The frame as drawn now, as the window shows it (TOstrel::CaptureFrame
+  /// with PicturesShowInterface on: the framework's texts and the panels
+  /// included).
   /// \return the frame, 8-bit RGB, top row first; failed when there is no
   ///         viewer, it drew none (no rendering context, or minimised), or
   ///         its drawable does not cover its client area (such a frame

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -554,7 +555,12 @@ TFrameResult TTestViewer::Capture() {
     frame.Result = r;
     return frame;
   }
-  frame.Image = FState->Form->CaptureFrame();
+  // The frame as the window shows it: the framework's texts and the panels
+  // too, whatever the viewer's pictures hold.
+  TOstrel& form = *FState->Form;
+  const bool interface = std::exchange(form.PicturesShowInterface, true);
+  frame.Image = form.CaptureFrame();
+  form.PicturesShowInterface = interface;
   if (frame.Image.Empty()) {
     frame.Result = TTestResult::Fail("Capture: " + Quoted(FState->Name) +
                                      " drew no frame (it has no rendering context, or it is minimised)");

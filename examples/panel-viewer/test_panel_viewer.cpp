@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -207,6 +208,45 @@ TEST_F(TPanelTest, ThePanelChangesOnlyItsOwnPixels) {
   const TFrameResult again = Viewer.Capture();
   OSTREL_ASSERT_OK(again);
   EXPECT_EQ(again.Image.Pixels, without.Image.Pixels);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture holds the panel only when the viewer asks for it; then a
+// picture of the window's size drawn in tiles holds it as the window does,
+// and one twice as large holds it twice as large, where it is.
+TEST_F(TPanelTest, PicturesHoldThePanelOnlyWhenAskedForIt) {
+  const TFrameResult window = Viewer.Capture();  // the window as shown
+  OSTREL_ASSERT_OK(window);
+  const TOstrelImage scene = Form->CaptureFrame();
+  EXPECT_NE(scene.Pixels, window.Image.Pixels) << "without PicturesShowInterface no panel";
+  const TOstrelImage tiledScene = Form->CaptureFrame(kWidth, kHeight);
+  EXPECT_EQ(tiledScene.Pixels, scene.Pixels);
+  Form->PicturesShowInterface = true;
+  EXPECT_EQ(Form->CaptureFrame().Pixels, window.Image.Pixels);
+  const TOstrelImage tiled = Form->CaptureFrame(kWidth, kHeight);
+  ASSERT_EQ(tiled.Width, kWidth);
+  int differing = 0;
+  for (std::size_t i = 0; i < tiled.Pixels.size(); i += 3)
+    differing += !std::equal(&tiled.Pixels[i], &tiled.Pixels[i] + 3, &window.Image.Pixels[i]);
+  EXPECT_LE(differing, kWidth * kHeight / 1000) << "the tiled picture holds the panel as the window does";
+  // Twice the size: the panel's box twice as large and as far from the
+  // corner.
+  const auto box = [](const TOstrelImage& a, const TOstrelImage& b) {
+    std::array<int, 4> r{a.Width, a.Height, 0, 0};
+    for (int y = 0; y < a.Height; ++y)
+      for (int x = 0; x < a.Width; ++x)
+        if (!std::equal(a.Pixel(x, y), a.Pixel(x, y) + 3, b.Pixel(x, y)))
+          r = {std::min(r[0], x), std::min(r[1], y), std::max(r[2], x + 1), std::max(r[3], y + 1)};
+    return r;
+  };
+  const std::array<int, 4> small = box(window.Image, scene);
+  const TOstrelImage big = Form->CaptureFrame(2 * kWidth, 2 * kHeight, 2);
+  Form->PicturesShowInterface = false;
+  const std::array<int, 4> large = box(big, Form->CaptureFrame(2 * kWidth, 2 * kHeight, 2));
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(large[i], 2 * small[i], 4) << i;
 }
 
 }  // namespace
