@@ -150,7 +150,8 @@ std::vector<KeyCase> KeyTable() {
       {"middle button held, 4", '4', KF_MBUTTON, WM_KEYDOWN, 1, nothing},
   };
   table.insert(table.end(), commands.begin(), commands.end());
-  for (int n = 0; n < 10; ++n)
+  // The keypad's other digits are the framework's standard views.
+  for (int n : {2, 4, 6, 8})
     table.push_back({"keypad " + std::to_string(n), WORD(VK_NUMPAD0 + n), 0, WM_KEYDOWN, 1, nothing});
   return table;
 }

@@ -235,6 +235,11 @@ void ExpectSameFrameAsAFreshForm(TDemoForm& form) {
   fresh->FCameraTheta = form.FCameraTheta;
   fresh->FCameraX = form.FCameraX;
   fresh->FCameraY = form.FCameraY;
+  // The view keys' projection, as the storm's keys left it.
+  if (form.Orthographic()) {
+    fresh->SetOrthographic(true);
+    fresh->SetOrthographicScale(form.OrthographicScale());
+  }
   fresh->SetNatezenieSwiatlaOtoczenia(form.NatezenieSwiatlaOtoczenia());
   fresh->SetNieruchomyPokoj(form.NieruchomyPokoj());
   fresh->SetTeksturowanie(form.Teksturowanie());
@@ -371,6 +376,7 @@ TEST_P(MessageStorm, LeavesAFiniteCameraAndAFormThatDrawsLikeAFreshOne) {
   }
   {
     SCOPED_TRACE("the storm's angles, the scene in view");
+    form->SetOrthographic(false);
     form->FCameraR = 10;
     form->FCameraX = form->FCameraY = 0;
     ExpectSameFrameAsAFreshForm(*form);
