@@ -147,6 +147,7 @@ void TOstrel::AfterConstruction() {
 
 TOstrel::~TOstrel() {
   StopRecording(false);  // the frames queued are written first
+  ReleaseSectionTarget();
   wglMakeCurrent(nullptr, nullptr);
   wglDeleteContext(FGLContext);
   if (HandleAllocated()) ReleaseDC(Handle(), FDeviceContext);
@@ -224,7 +225,7 @@ void TOstrel::WndProc(TMessage& Message) {
       }
       break;
     case WM_SYSKEYDOWN:
-      if (ViewKeys) StandardViewKey(Message.WParam, Message.LParam);
+      if (ViewKeys && !StandardViewKey(Message.WParam, Message.LParam)) SectionKey(Message.WParam, Message.LParam);
       break;
     case WM_DROPFILES:
       if (ViewKeys) DropFile(DragQueryFile(reinterpret_cast<HDROP>(Message.WParam), 0));
@@ -240,6 +241,7 @@ void TOstrel::WndProc(TMessage& Message) {
   }
   const bool picked = PickMessage(Message);
   if (!FObslugaMyszy) return;
+  if (!FSections.empty() && SectionDragMessage(Message)) return;
   switch (Message.Msg) {
     case WM_MOUSEMOVE: MouseMove(Message.WParam, Message.LParam); break;
     case WM_LBUTTONDOWN:
@@ -312,6 +314,8 @@ void TOstrel::RenderFrame() {
   if (!presentable && !FCapture && !FDrawingTile) return;
   const auto started = std::chrono::steady_clock::now();
   if (FAutoClipPlanes && !FDrawingTile) LoadProjection();  // a tile keeps its own frustum
+  const bool sections = SectionsCut();
+  if (sections) BeginSectionFrame();
   glClearColor(ColorChannel(FKolorTla, 0), ColorChannel(FKolorTla, 1), ColorChannel(FKolorTla, 2), 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLoadIdentity();
@@ -326,13 +330,16 @@ void TOstrel::RenderFrame() {
     DrawAxes(1.0f);
   }
   TurnToScene();
+  if (sections) ClipToSections(FSectionCaps);
   if (FTeksturowanie) glEnable(GL_TEXTURE_2D);
   DrawScene();
   glDisable(GL_TEXTURE_2D);
+  if (sections) CapSections();
   if (ShowAxes) {
     glColor3ub(100, 100, 255);
     DrawAxes(1.0f);
   }
+  if (sections) EndSectionFrame();
   // A picture holds the viewer's texts, laid out for it; the framework's
   // texts and the panels only with PicturesShowInterface. The frame is read
   // for pictures before those or after them.

@@ -82,6 +82,18 @@ bool SetOstrelLanguage(std::string_view Code);
 /// \return "pl" or "en"
 const char* OstrelLanguage();
 
+/// A section plane, in scene coordinates: what DrawScene draws where
+/// Ax + By + Cz + D < 0 is cut away (TOstrel::AddSectionPlane).
+struct TSectionPlane {
+  double A = 0;  ///< the normal's x: the kept half lies on its side
+  double B = 0;  ///< the normal's y
+  double C = 0;  ///< the normal's z
+  double D = 0;  ///< the offset
+  /// Whether two planes hold the same values.
+  /// \return true when equal field by field
+  bool operator==(const TSectionPlane&) const = default;
+};
+
 /// A view: what the camera shows, as the camera caption reads it, and the
 /// pivot and field of view that shape the same picture.
 struct TOstrelView {
@@ -100,18 +112,23 @@ struct TOstrelView {
   /// The orthographic view's height at the pivot, in scene units; 0 in
   /// perspective.
   float Scale = 0;
+  /// The section planes that cut the scene, in order; none while they are
+  /// hidden. A view with none leaves a viewer's planes as they are.
+  std::vector<TSectionPlane> Planes = {};
 
   /// The view as one line, the same in every locale, that reads back to the
   /// same values bit for bit: "ostrel-view/1 r=10 phi=350 theta=0 x=0 y=0",
   /// each number the shortest decimal text of its value. A pivot other than
   /// the origin adds " px=... py=... pz=...", a field of view other than the
-  /// default " fov=...", an orthographic projection " ortho=1 scale=...";
-  /// without them the line is just the five fields.
+  /// default " fov=...", an orthographic projection " ortho=1 scale=...",
+  /// section planes " planes=A,B,C,D;A,B,C,D" (each number a double's
+  /// shortest text); without them the line is just the five fields.
   /// \return the line, without a line break
   std::string ToText() const;
   /// Reads a view's text: fields in any order, separated by any blanks;
   /// unknown key=value fields are skipped; px, py, pz, fov, ortho and
-  /// scale may be left out (the origin, the default angle, perspective);
+  /// scale may be left out (the origin, the default angle, perspective),
+  /// and planes (none: at most 32, each with a normal not 0);
   /// ortho=1 needs a positive scale, and scale needs ortho=1. A text of
   /// another version, a
   /// missing or repeated field, a value that is not a finite number or does
@@ -559,6 +576,76 @@ class TOstrel : public TForm {
   /// turns at once. 250 by default.
   int StandardViewMilliseconds = 250;
 
+  // Section planes (OstrelSections.cpp).
+
+  /// Adds a plane that cuts the scene: what DrawScene draws where
+  /// Ax + By + Cz + D < 0 (scene coordinates, as glClipPlane takes them)
+  /// is not drawn, and where it cuts a closed surface the cut is filled
+  /// (SectionCaps). The plane stays where it is in the scene while the
+  /// camera moves. Draws a frame.
+  /// \param A the normal's x
+  /// \param B its y
+  /// \param C its z
+  /// \param D the offset
+  /// \return its index; -1, adding nothing, when MaxSectionPlanes are
+  ///         there or the normal is 0 or a value is not finite
+  int AddSectionPlane(double A, double B, double C, double D);
+  /// A section plane.
+  /// \param Index its index
+  /// \return the plane; all 0 for an index out of range
+  TSectionPlane SectionPlane(int Index) const;
+  /// Sets a section plane again, as AddSectionPlane takes it, and draws a
+  /// frame.
+  /// \param Index its index
+  /// \param A the normal's x
+  /// \param B its y
+  /// \param C its z
+  /// \param D the offset
+  /// \return false, changing nothing, for an index out of range or a plane
+  ///         AddSectionPlane refuses
+  bool SetSectionPlane(int Index, double A, double B, double C, double D);
+  /// Removes a section plane; those after it move down one index. Draws a
+  /// frame.
+  /// \param Index its index
+  /// \return false for an index out of range
+  bool RemoveSectionPlane(int Index);
+  /// The section planes, hidden or not.
+  /// \return the planes, by index
+  std::vector<TSectionPlane> SectionPlanes() const { return FSections; }
+  /// How many section planes the driver can cut with at once
+  /// (GL_MAX_CLIP_PLANES, at least 6).
+  /// \return the number; 6 without a rendering context
+  int MaxSectionPlanes();
+  /// Whether the planes' cuts through closed surfaces are filled.
+  /// \return true by default
+  bool SectionCaps() const { return FSectionCaps; }
+  /// Fills the cuts or leaves them open, and draws a frame.
+  /// \param Value true to fill them
+  void SetSectionCaps(bool Value);
+  /// The colour the cuts are filled with, lit as the scene is.
+  /// \return a TColor, 0x00BBGGRR; a light grey by default
+  TColor SectionCapColor() const { return FSectionCapColor; }
+  /// Sets the cuts' colour and draws a frame.
+  /// \param Value a TColor, 0x00BBGGRR
+  void SetSectionCapColor(TColor Value);
+  /// Whether the section planes cut the scene (they may be hidden).
+  /// \return true unless hidden
+  bool SectionPlanesShown() const { return !FSectionsHidden; }
+  /// Shows or hides every section plane (Alt+H), keeping them, and draws a
+  /// frame.
+  /// \param Value false to draw the scene whole
+  void SetSectionPlanesShown(bool Value);
+  /// Turns a plane round: the half it cut away is kept, and the other cut.
+  /// \param Index its index
+  /// \return false for an index out of range
+  bool FlipSectionPlane(int Index);
+  /// The axis plane through the pivot (Alt+X, Alt+Y, Alt+Z): removed when
+  /// a plane along that axis is there, otherwise added, cutting away the
+  /// half on the axis' positive side.
+  /// \param Axis 0 for x, 1 for y, 2 for z
+  /// \return the plane's index when added; -1 when removed or refused
+  int ToggleAxisSectionPlane(int Axis);
+
   // The projection (OstrelFraming.cpp).
 
   /// The horizontal field of view.
@@ -869,6 +956,44 @@ class TOstrel : public TForm {
   // The eye-space height of the view one scene unit away (2 tan of half
   // the vertical angle) at the client area's size now.
   double PerspectiveHeightPerDistance() const;
+
+  // Section planes (OstrelSections.cpp): the planes, the frame's passes
+  // that cut and fill, and the Ctrl + left drag that moves one.
+  std::vector<TSectionPlane> FSections;
+  bool FSectionsHidden = false;
+  bool FSectionCaps = true;
+  TColor FSectionCapColor = 0xC8C8C8;
+  int FActiveSection = -1;  // the plane the keys flip: the last added or moved
+  struct TSectionDrag {
+    int Index = -1;                 // the plane moved; -1: no drag
+    double Point[3] = {};           // where it was taken, on the plane
+    double Normal[3] = {};          // its unit normal
+    double Length = 1, Offset = 0;  // the normal's length and D when taken
+    double UnitsPerPixel = 0;       // at the point's depth
+    std::int32_t StartX = 0, StartY = 0;
+  };
+  TSectionDrag FSectionDrag;
+  class TSectionTarget* FSectionTarget = nullptr;  // the frame's stencil, when the window has none
+  bool FSectionLit = true;                         // lighting as the frame began the scene
+  // Whether planes cut this frame.
+  bool SectionsCut() const { return !FSections.empty() && !FSectionsHidden; }
+  // The frame's steps: before the clear (a target with a stencil, when
+  // the caps need one), around DrawScene (the planes, and the caps), and
+  // after the turned axes (the target's picture into the window's).
+  void BeginSectionFrame();
+  void ClipToSections(bool Caps);
+  void CapSections();
+  void EndSectionFrame();
+  void ReleaseSectionTarget();
+  // Ctrl + left press, move and release over planes; true when taken.
+  bool SectionDragMessage(const TMessage& Message);
+  // Alt+X, Y, Z, F, H; true when taken.
+  bool SectionKey(WPARAM key, LPARAM flags);
+  // A view's planes taken (ApplyView).
+  void ApplySectionPlanes(const std::vector<TSectionPlane>& Planes);
+  // A scene point in window coordinates (x right, y down), through the
+  // projection and camera of the frame.
+  bool SceneToWindow(const double (&Point)[3], double& WX, double& WY) const;
 
   // A standard view's turn under way (OstrelStandardViews.cpp); null
   // when none is.

@@ -62,6 +62,11 @@ void AppendStandardViewKeys(std::vector<TKeyHelpLine>& lines) {
   lines.push_back({both("Alt+9", "Num 9"), Lang("widok izometryczny", "isometric view")});
   lines.push_back({both("Alt+0", "Num 0"), Lang("najbliższy widok standardowy", "the nearest standard view")});
   lines.push_back({both("Alt+5", "Num 5"), Lang("rzut prostokątny albo perspektywa", "orthographic or perspective")});
+  lines.push_back({Lang("Płaszczyzny przekroju", "Section planes"), ""});
+  lines.push_back({"Alt+X, Alt+Y, Alt+Z", Lang("płaszczyzna osi przez środek obrotu: dodanie i usunięcie",
+                                               "the axis plane through the pivot: adds or removes it")});
+  lines.push_back({"Alt+F", Lang("odwrócenie płaszczyzny", "turns the plane round")});
+  lines.push_back({"Alt+H", Lang("płaszczyzny: ukrycie i pokazanie", "planes: hides or shows them")});
 }
 
 bool IsHelpKey(WPARAM key, LPARAM flags) {
@@ -114,6 +119,9 @@ std::vector<TKeyHelpLine> TOstrel::KeyHelp() const {
                        Lang("swobodne obroty; klik je zatrzymuje", "free rotation; a click stops it")});
     if (PickOnShiftClick || OnPick)
       lines.push_back({Lang("Shift+klik", "Shift+click"), Lang("wskazanie punktu sceny", "points at the scene")});
+    if (!FSections.empty())
+      lines.push_back({Lang("Ctrl+lewy przycisk i ruch", "Ctrl+left button and move"),
+                       Lang("przesunięcie najbliższej płaszczyzny przekroju", "moves the nearest section plane")});
     if (PivotOnDoubleClick)
       lines.push_back(
           {Lang("Podwójny klik", "Double click"), Lang("środek obrotu w punkcie; na tle: cała scena",

@@ -34,7 +34,10 @@ constexpr const char* kControls =
     "Standard views (the digit row with Alt, or the keypad alone; Ctrl turns to\n"
     "  the opposite side): 1 front (Ctrl: back), 3 right (Ctrl: left), 7 top\n"
     "  (Ctrl: bottom), 9 isometric, 0 the nearest standard view, 5 orthographic\n"
-    "  or perspective projection.\n";
+    "  or perspective projection.\n"
+    "Section planes: Alt+X, Alt+Y, Alt+Z add or remove the axis plane through the\n"
+    "  pivot, Alt+F turns the last one round, Alt+H hides or shows them; Ctrl+left\n"
+    "  drag moves the nearest plane along its normal under the pointer.\n";
 
 constexpr const char* kOptions =
     "Options:\n"

@@ -114,6 +114,8 @@ bool TOstrel::SelectNearest(double WX, double WY, double Size, TSelection& Out) 
     glLoadIdentity();
     gluLookAt(0, 0, FCameraR, 0, 0, 0, 0, 1, 0);
     TurnToScene();
+    // What the planes cut away is not there to be hit.
+    if (SectionsCut()) ClipToSections(false);
     glGetDoublev(GL_MODELVIEW_MATRIX, Out.ModelView);
     if (FTeksturowanie) glEnable(GL_TEXTURE_2D);
     DrawSceneForPick();

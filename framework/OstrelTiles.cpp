@@ -30,6 +30,8 @@ struct TOstrelTileAccess {
     Form.FDrawingTile = false;
     return Form.FTileDrawn;
   }
+  // Whether the frame fills section cuts, which needs a stencil buffer.
+  static bool NeedsStencil(const TOstrel& Form) { return Form.SectionsCut() && Form.SectionCaps(); }
 };
 
 namespace {
@@ -80,11 +82,12 @@ struct TFramebufferApi {
   }
 };
 
-// An off-screen target of the window's format (RGB, 16-bit depth), bound
+// An off-screen target of the window's format (RGB, 16-bit depth; with a
+// stencil for frames that fill section cuts), bound
 // while it lives; the bindings before it come back with it.
 class TOffscreenTarget {
  public:
-  TOffscreenTarget(const TFramebufferApi& Api, int Size) : FApi(Api) {
+  TOffscreenTarget(const TFramebufferApi& Api, int Size, bool Stencil) : FApi(Api) {
     if (Api.Separate) {
       glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &FDrawBinding);
       glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &FReadBinding);
@@ -102,8 +105,10 @@ class TOffscreenTarget {
     FApi.RenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, Size, Size);
     FApi.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, FRenderbuffers[0]);
     FApi.BindRenderbuffer(GL_RENDERBUFFER, FRenderbuffers[1]);
-    FApi.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, Size, Size);
+    FApi.RenderbufferStorage(GL_RENDERBUFFER, Stencil ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16, Size, Size);
     FApi.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, FRenderbuffers[1]);
+    if (Stencil)
+      FApi.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, FRenderbuffers[1]);
     // The driver counts a polygon stipple's rows from the end its buffer
     // is stored from: stored as the window's are, a tile's stipple runs as
     // the window's does.
@@ -260,7 +265,7 @@ TTiledPicture::TTiledPicture(TOstrel& Form, int Width, int Height, int Supersamp
     const int limit = std::min({static_cast<int>(maxRenderbuffer) - FAlign, tileLimit, largest});
     const int inside = limit / k * k;
     if (inside > 0) {
-      FOffscreen = std::make_unique<TOffscreenTarget>(FApi, inside + FAlign);
+      FOffscreen = std::make_unique<TOffscreenTarget>(FApi, inside + FAlign, TOstrelTileAccess::NeedsStencil(Form));
       if (FOffscreen->Complete())
         FInsideX = FInsideY = inside;
       else
@@ -313,8 +318,7 @@ TTiledPicture::TTiledPicture(TOstrel& Form, int Width, int Height, int Supersamp
   FScale = static_cast<double>(drawnW) / std::max(1, Form.ClientWidth());
   if (Form.ClientWidth() <= 0) FScale = k;
   // An orthographic box keeps its height (the scale) instead.
-  if (FFrustum.Orthographic)
-    FScale = Form.ClientHeight() > 0 ? static_cast<double>(drawnH) / Form.ClientHeight() : k;
+  if (FFrustum.Orthographic) FScale = Form.ClientHeight() > 0 ? static_cast<double>(drawnH) / Form.ClientHeight() : k;
   GLint mode = GL_MODELVIEW;
   glGetIntegerv(GL_MATRIX_MODE, &mode);
   glMatrixMode(GL_PROJECTION);

@@ -47,6 +47,33 @@ void AppendNumber(std::string& out, T value) {
   out.append(buffer.data(), result.ptr);
 }
 
+// The most planes a view's text holds.
+constexpr std::size_t kMostPlanes = 32;
+
+// "A,B,C,D;A,B,C,D...": finite doubles, each plane's normal not 0.
+bool ReadPlanes(std::string_view text, std::vector<TSectionPlane>& planes) {
+  planes.clear();
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find(';', at), text.size());
+    const std::string_view one = text.substr(at, end - at);
+    double v[4] = {};
+    std::size_t pos = 0;
+    for (int k = 0; k < 4; ++k) {
+      const std::size_t stop = k < 3 ? one.find(',', pos) : one.size();
+      if (stop == std::string_view::npos) return false;
+      const auto [ptr, error] = std::from_chars(one.data() + pos, one.data() + stop, v[k]);
+      if (error != std::errc{} || ptr != one.data() + stop || !std::isfinite(v[k])) return false;
+      pos = stop + 1;
+    }
+    if (v[0] == 0 && v[1] == 0 && v[2] == 0) return false;
+    if (planes.size() >= kMostPlanes) return false;
+    planes.push_back({v[0], v[1], v[2], v[3]});
+    at = end + 1;
+  }
+  return true;
+}
+
 // The fields a view may leave out: the pivot and the field of view.
 bool DefaultPivot(const TOstrelView& view) { return view.PivotX == 0 && view.PivotY == 0 && view.PivotZ == 0; }
 
@@ -75,6 +102,15 @@ std::string TOstrelView::ToText() const {
   if (Orthographic) {
     text += " ortho=1 scale=";
     AppendNumber(text, Scale);
+  }
+  for (std::size_t i = 0; i < Planes.size(); ++i) {
+    text += i == 0 ? " planes=" : ";";
+    const TSectionPlane& p = Planes[i];
+    const double values[4] = {p.A, p.B, p.C, p.D};
+    for (int k = 0; k < 4; ++k) {
+      if (k > 0) text += ',';
+      AppendNumber(text, values[k]);
+    }
   }
   return text;
 }
@@ -112,6 +148,7 @@ bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string
                                  {"ortho", nullptr, true},
                                  {"scale", &TOstrelView::Scale, true}}};
   TOstrelView read;
+  bool planesSeen = false;
   for (std::string_view word = NextWord(Text, pos); !word.empty(); word = NextWord(Text, pos)) {
     const std::size_t equals = word.find('=');
     if (equals == std::string_view::npos || equals == 0) {
@@ -121,11 +158,25 @@ bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string
     }
     const std::string_view key = word.substr(0, equals);
     const std::string_view value = word.substr(equals + 1);
+    const std::string name = std::string(key) + "=";
+    if (key == "planes") {
+      if (planesSeen) {
+        Reason = Lang("Pole ", "The field ") + name + Lang(" występuje w widoku dwa razy", " is in the view twice");
+        return false;
+      }
+      planesSeen = true;
+      if (!ReadPlanes(value, read.Planes)) {
+        Reason = Lang("Pole planes= nie jest listą płaszczyzn A,B,C,D;…: ",
+                      "The field planes= is not a list of planes A,B,C,D;...: ") +
+                 Quoted(value);
+        return false;
+      }
+      continue;
+    }
     TField* field = nullptr;
     for (TField& f : fields)
       if (f.Key == key) field = &f;
     if (!field) continue;  // a field of a later version
-    const std::string name = std::string(key) + "=";
     if (field->Seen) {
       Reason = Lang("Pole ", "The field ") + name + Lang(" występuje w widoku dwa razy", " is in the view twice");
       return false;
@@ -230,7 +281,8 @@ TOstrelView TOstrel::View() const {
           FPivotZ,
           FFieldOfView,
           FOrthographic,
-          FOrthographic ? FOrthoScale : 0.0f};
+          FOrthographic ? FOrthoScale : 0.0f,
+          SectionsCut() ? FSections : std::vector<TSectionPlane>{}};
 }
 
 bool TOstrel::ApplyView(const TOstrelView& Value, std::string* Reason) {
@@ -261,6 +313,7 @@ bool TOstrel::ApplyView(const TOstrelView& Value, std::string* Reason) {
     project = true;
   }
   if (project) LoadProjection();
+  ApplySectionPlanes(Value.Planes);
   if (ShowInfo) ShowCameraInCaption();
   RenderFrame();
   return true;
