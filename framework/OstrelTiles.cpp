@@ -112,7 +112,13 @@ class TOffscreenTarget {
     // The driver counts a polygon stipple's rows from the end its buffer
     // is stored from: stored as the window's are, a tile's stipple runs as
     // the window's does.
-    if (FApi.FramebufferParameteriMESA) FApi.FramebufferParameteriMESA(GL_FRAMEBUFFER, GL_FRAMEBUFFER_FLIP_Y_MESA, 1);
+    if (FApi.FramebufferParameteriMESA) {
+      FApi.FramebufferParameteriMESA(GL_FRAMEBUFFER, GL_FRAMEBUFFER_FLIP_Y_MESA, 1);
+      // The driver refuses the flip with a stencil (a picture's section
+      // cuts): the tiles are then stored as drawn, and only a polygon
+      // stipple's rows may start elsewhere.
+      if (Stencil) glGetError();
+    }
     FComplete = glGetError() == GL_NO_ERROR && FApi.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "OstrelTesting.h"
+#include "OstrelTiles.h"
 #include "PngFile.h"
 #include "SnapshotView.h"
 #include "ViewSupport.h"
@@ -329,6 +330,24 @@ TEST(SectionPlanes, AltKeysAddFlipAndHideThroughTheEventQueue) {
   Press(id, SDLK_x, SDL_SCANCODE_X, KMOD_LALT);
   EXPECT_EQ(form->SectionPlanes().size(), 2u);
   EXPECT_TRUE(form->SectionPlanesShown());
+}
+
+TEST(SectionPlanes, PicturesInTilesAndSupersampledHoldTheFilledCuts) {
+  TViewerHost host;
+  TTestViewer viewer = host.Create<TCutForm>(320, 240);
+  TOstrel& form = *viewer.Form();
+  form.ApplyView({4, -40, 20, 0, 0});
+  form.SetSectionCapColor(0x0000FF);
+  form.AddSectionPlane(-1, 0, 0, 0.2);
+  form.AddSectionPlane(0, -1, 0, 0.3);
+  const TOstrelImage window = viewer.Capture().Image;
+  std::string reason;
+  const TOstrelImage tiled = CapturePicture(form, 320, 240, 1, {64, 32, true, 0}, &reason);
+  ASSERT_FALSE(tiled.Empty()) << reason;
+  const TImageDifference d = DifferenceOf(tiled, window, 2);
+  EXPECT_LE(d.Differing, d.Total / 1000) << d.Differing << " pixels differ";
+  const TOstrelImage smooth = form.CaptureFrame(320, 240, 2);
+  EXPECT_NEAR(Count(smooth, {240, 0, 0}, 40), Count(window, {240, 0, 0}, 40), 300);
 }
 
 }  // namespace
