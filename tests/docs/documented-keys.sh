@@ -11,6 +11,9 @@
 #                    comes back to the framed view after a turn
 #   two-windows      Escape in the second window ends it, the main one
 #                    stays; Escape there ends the program with 0
+#   section-viewer   C opens the cut and fills it again, Alt+5 and Home
+#                    switch the projection and come back, a Ctrl + drag
+#                    moves the cut
 # The programs are those docs_guide_examples built from the pages.
 #
 #   documented-keys.sh BUILD-DIR   (the guide's build folder: BUILD-DIR/DIR/PROGRAM)
@@ -52,6 +55,11 @@ stop() {
 }
 
 title_matches() { [[ $(e2e_window_title "$window") =~ $1 ]]; }
+# shot_is FILE: a screenshot now is the picture FILE holds.
+shot_is() {
+  e2e_shoot "$window" again
+  ! e2e_images_differ "$1" "$E2E_SHOT"
+}
 
 e2e_start_desktop
 
@@ -147,4 +155,37 @@ e2e_is_running "$pid" || e2e_fail "Escape in the second window ended the program
 e2e_is_viewable "$window" || e2e_fail "the main window went with the second"
 e2e_log "two-windows: Escape in the second window ends it; the main one stays"
 stop two-windows
+
+# section-viewer: C opens the cut and fills it again; Alt+5 shows it in
+# perspective, Home comes back to the orthographic top view it started
+# with; a Ctrl + drag on the cut moves the plane.
+start section-viewer "$(program section-viewer/section-viewer)"
+e2e_wait_picture_still "$window" "$CHANGE_SECONDS"
+capped=$E2E_SHOT
+e2e_key "$window" c
+e2e_wait_picture_change "$window" "$capped" "$CHANGE_SECONDS"
+e2e_wait_picture_still "$window" "$CHANGE_SECONDS"
+open=$E2E_SHOT
+e2e_key "$window" c
+e2e_wait_picture_change "$window" "$open" "$CHANGE_SECONDS"
+e2e_wait_picture_still "$window" "$CHANGE_SECONDS"
+e2e_images_differ "$capped" "$E2E_SHOT" && e2e_fail "C twice did not fill the cut again (${E2E_SHOT##*/})"
+e2e_log "section-viewer: C opens the cut and fills it again"
+e2e_key "$window" alt+5
+e2e_wait_picture_change "$window" "$capped" "$CHANGE_SECONDS"
+e2e_key "$window" Home
+e2e_poll "$CHANGE_SECONDS" shot_is "$capped" || e2e_fail "Home did not come back to the top view (${E2E_SHOT##*/})"
+e2e_log "section-viewer: Alt+5 shows the perspective, Home the orthographic top view"
+e2e_mouse_move "$window" 240 180
+xdotool keydown Control_L
+e2e_mouse_down 1
+for y in 190 200 210 220 230; do
+  e2e_mouse_move "$window" 240 "$y"
+  sleep 0.05
+done
+e2e_mouse_up 1
+xdotool keyup Control_L
+e2e_wait_picture_change "$window" "$capped" "$CHANGE_SECONDS"
+e2e_log "section-viewer: Ctrl + drag moves the cut"
+stop section-viewer
 e2e_log "pass"
