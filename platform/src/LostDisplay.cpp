@@ -11,6 +11,8 @@
 // cannot run on a thread that never comes back.
 #include "LostDisplay.h"
 
+#include "WaylandWait.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
@@ -91,7 +93,10 @@ void NoteWaylandConnection(SDL_Window* window) {
   const auto getFd = reinterpret_cast<int (*)(void*)>(WaylandFunction("wl_display_get_fd"));
   gWatch.Stop = getFd ? eventfd(0, EFD_CLOEXEC) : -1;
   if (gWatch.Stop >= 0) gWatch.Thread = std::thread(Watch, getFd(gWayland), gWatch.Stop);
+  NoteWaylandWait();
 }
+
+void* NotedWaylandDisplay() { return gWayland; }
 
 void CheckWaylandConnection() {
   if (!gWayland || DisplayLost()) return;
@@ -112,6 +117,7 @@ const std::string& LostDisplayMessage() {
 bool DisplayLost() { return gLost && !gLost->empty(); }
 
 void ForgetWaylandConnection() {
+  ForgetWaylandWait();
   gWayland = nullptr;
   if (gWatch.Stop < 0) return;
   const std::uint64_t one = 1;

@@ -32,6 +32,8 @@ const std::string& LostDisplayMessage();
 // windows and contexts are then left as they are, for the process's end.
 bool DisplayLost();
 
+// The wl_display of SDL's windows, once noted; null elsewhere.
+void* NotedWaylandDisplay();
 // Forgets the Wayland connection, when SDL stops. A loss stays: the
 // application does not start again on a display it lost.
 void ForgetWaylandConnection();
