@@ -16,6 +16,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <poll.h>
 
 #include <sys/eventfd.h>
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -73,6 +75,23 @@ void* WaylandFunction(const char* name) {
   return function;
 }
 
+// Holds a reference to libdecor and its decoration plugin, loaded by SDL
+// with its first Wayland window: SDL unloads them when it stops, and the
+// memory the plugin's font and drawing libraries keep would then outlive
+// the globals that point to it, unnamed for a leak checker.
+void KeepLibdecorLoaded() {
+  std::vector<std::string> modules;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t /*size*/, void* found) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("/libdecor") != std::string::npos) static_cast<std::vector<std::string>*>(found)->push_back(name);
+        return 0;
+      },
+      &modules);
+  // Never closed: the reference is the point.
+  for (const std::string& module : modules) static_cast<void>(dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD));
+}
+
 }  // namespace
 
 namespace backend {
@@ -90,6 +109,7 @@ void NoteWaylandConnection(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return;
   gWayland = info.info.wl.display;
+  KeepLibdecorLoaded();
   const auto getFd = reinterpret_cast<int (*)(void*)>(WaylandFunction("wl_display_get_fd"));
   gWatch.Stop = getFd ? eventfd(0, EFD_CLOEXEC) : -1;
   if (gWatch.Stop >= 0) gWatch.Thread = std::thread(Watch, getFd(gWayland), gWatch.Stop);
