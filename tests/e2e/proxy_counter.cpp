@@ -14,11 +14,11 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -95,9 +95,9 @@ std::string Where() {
       if (info.dli_sname)
         std::snprintf(line, sizeof line, " %s:%s", file, info.dli_sname);
       else
-        std::snprintf(line, sizeof line, " %s+%#lx", file,
-                      static_cast<unsigned long>(static_cast<const char*>(frames[i]) -
-                                                 static_cast<const char*>(info.dli_fbase)));
+        std::snprintf(
+            line, sizeof line, " %s+%#lx", file,
+            static_cast<unsigned long>(static_cast<const char*>(frames[i]) - static_cast<const char*>(info.dli_fbase)));
     } else {
       std::snprintf(line, sizeof line, " %p", frames[i]);
     }
@@ -122,26 +122,6 @@ void Ended(const wl_proxy* proxy) {
 bool Known(const wl_proxy* proxy) {
   const std::lock_guard<std::mutex> hold(gLock);
   return gLive && gLive->count(proxy) != 0;
-}
-
-// The request's arguments, read from the variadic call the way the library
-// reads them (by the message's signature).
-int Arguments(const wl_message& message, va_list ap, wl_argument* args, int capacity) {
-  int count = 0;
-  for (const char* s = message.signature; *s && count < capacity; ++s) {
-    switch (*s) {
-      case 'i': args[count++].i = va_arg(ap, std::int32_t); break;
-      case 'u': args[count++].u = va_arg(ap, std::uint32_t); break;
-      case 'f': args[count++].f = va_arg(ap, std::int32_t); break;
-      case 's': args[count++].s = va_arg(ap, const char*); break;
-      case 'o': args[count++].o = va_arg(ap, void*); break;
-      case 'n': args[count++].o = va_arg(ap, void*); break;
-      case 'a': args[count++].a = va_arg(ap, void*); break;
-      case 'h': args[count++].h = va_arg(ap, std::int32_t); break;
-      default: break;  // '?' and the version digits
-    }
-  }
-  return count;
 }
 
 void Report() {
@@ -197,10 +177,25 @@ wl_proxy* wl_proxy_marshal_array_flags(wl_proxy* proxy, std::uint32_t opcode, co
 wl_proxy* wl_proxy_marshal_flags(wl_proxy* proxy, std::uint32_t opcode, const wl_interface* interface,
                                  std::uint32_t version, std::uint32_t flags, ...) {
   const wl_interface* own = *reinterpret_cast<const wl_interface* const*>(proxy);
+  // The request's arguments, read the way the library reads them (by the
+  // message's signature; '?' and the version digits take none).
   wl_argument args[20] = {};
+  int count = 0;
   va_list ap;
   va_start(ap, flags);
-  Arguments(own->methods[opcode], ap, args, 20);
+  for (const char* s = own->methods[opcode].signature; *s && count < 20; ++s) {
+    switch (*s) {
+      case 'i':
+      case 'f':
+      case 'h': args[count++].i = va_arg(ap, std::int32_t); break;
+      case 'u': args[count++].u = va_arg(ap, std::uint32_t); break;
+      case 's': args[count++].s = va_arg(ap, const char*); break;
+      case 'o':
+      case 'n':
+      case 'a': args[count++].o = va_arg(ap, void*); break;
+      default: break;
+    }
+  }
   va_end(ap);
   return wl_proxy_marshal_array_flags(proxy, opcode, interface, version, flags, args);
 }
