@@ -6,9 +6,10 @@
 // Wayland the loop never enters SDL's wait: it pumps SDL without waiting
 // and waits here on the connection's socket.
 //
-// The wait follows the protocol's rule for a reader of the socket: events
+// The wait follows the protocol's rules for a reader of the socket: events
 // already read into the queue (by Mesa in a swap, say) are SDL's to
-// dispatch at once; only with none pending does it poll. The reading itself
+// dispatch at once; only with none pending does it poll; and requests the
+// socket would not take yet are flushed as soon as it will. The reading itself
 // stays SDL's, in its pump. An event pushed from another thread, which SDL
 // would wake its own wait for, makes a descriptor the wait polls readable
 // (as on X11, X11Connection.cpp). What SDL's pump does on a clock of its
@@ -112,15 +113,21 @@ int WaitForWaylandInput(int timeoutMs) {
   if (!gWait.Display) return 1;
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return 1;
   const TWayland& w = gWait.Wayland;
-  w.Flush(gWait.Display);
+  // Requests the socket could not take yet (a busy compositor reads late)
+  // are sent as soon as it can: a box's first frame must not wait in our
+  // buffer for the next event, as it did in SDL's wait, which polls for
+  // input alone.
+  const bool unsent = w.Flush(gWait.Display) < 0 && errno == EAGAIN;
   // Events read already wait in the queue, not on the socket.
   if (w.PrepareRead(gWait.Display) != 0) return 1;
   const int turn = KeyHeld() ? kRepeatTurnMs : kTurnMs;
   const int wait = timeoutMs < 0 ? turn : std::min(timeoutMs, turn);
-  pollfd ready[2] = {{w.GetFd(gWait.Display), POLLIN, 0}, {gWait.Wake, POLLIN, 0}};
+  const short events = unsent ? POLLIN | POLLOUT : POLLIN;
+  pollfd ready[2] = {{w.GetFd(gWait.Display), events, 0}, {gWait.Wake, POLLIN, 0}};
   const int polled = poll(ready, 2, wait);
   w.CancelRead(gWait.Display);
   if (polled == 0) return 0;
+  if (ready[0].revents & POLLOUT) w.Flush(gWait.Display);
   if (polled > 0 && (ready[1].revents & POLLIN)) {
     std::uint64_t count = 0;
     if (read(gWait.Wake, &count, sizeof count) < 0) return 1;
