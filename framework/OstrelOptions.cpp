@@ -51,6 +51,8 @@ constexpr const char* kOptions =
     "  --frames N           how many frames --record writes\n"
     "  --spin PHI,THETA     after the view, spin at these speeds (pixels of a\n"
     "                       drag's last move, as a released drag sets them)\n"
+    "  --damping D          the spin's damping (0: it never slows); --record\n"
+    "                       without it spins at a constant speed\n"
     "\n"
     "Environment:\n"
     "  DISPLAY          the X11 display to open\n"
@@ -182,7 +184,7 @@ std::string ViewerUsage(const TViewerProgram& Program) {
   const std::string& name = Program.Name;
   const std::string indent(name.size(), ' ');
   std::string text = "Usage: " + name + " [--help | --version]\n       " + name +
-                     " [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA]\n       " + indent +
+                     " [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA] [--damping D]\n       " + indent +
                      " [--snapshot FILE.png | --record DIR --frames N] [--supersample K]\n";
   text += Program.Summary;
   text += "\n";
@@ -220,7 +222,7 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
   for (int i = 1; i < Argc; ++i) {
     const std::string name = Argv[i];
     const bool known = name == "--view" || name == "--snapshot" || name == "--size" || name == "--supersample" ||
-                       name == "--record" || name == "--frames" || name == "--spin";
+                       name == "--record" || name == "--frames" || name == "--spin" || name == "--damping";
     if (!known) return Refused(Program, "unrecognised argument '" + name + "'");
     if (i + 1 >= Argc) return Refused(Program, name + " needs a value");
     const std::string value = Argv[++i];
@@ -257,6 +259,13 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
       std::pair<float, float> spin;
       if (!ParseSpin(value, spin)) return Refused(Program, "bad --spin '" + value + "': expected SPEEDPHI,SPEEDTHETA");
       options.Spin = spin;
+    } else if (name == "--damping") {
+      if (options.Damping) return Refused(Program, "--damping given twice");
+      float damping = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), damping);
+      if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(damping) || damping < 0)
+        return Refused(Program, "bad --damping '" + value + "': expected a number from 0");
+      options.Damping = damping;
     } else {
       if (options.Size) return Refused(Program, "--size given twice");
       TClientSize size;
@@ -299,6 +308,11 @@ std::optional<int> ApplyViewerOptions(TOstrel& Viewer, const TViewerOptions& Opt
     Viewer.SetStartView(*Options.View);
     Viewer.ApplyView(*Options.View);
   }
+  // A recording is a turntable: the spin keeps its speed unless asked.
+  if (Options.Damping)
+    Viewer.SetSwobodneObrotyWygaszanie(*Options.Damping);
+  else if (Options.Record)
+    Viewer.SetSwobodneObrotyWygaszanie(0);
   if (Options.Spin) Viewer.StartFreeRotation(Options.Spin->first, Options.Spin->second, -1);
   if (!Options.Snapshot && !Options.Record) return std::nullopt;
   std::string reason;

@@ -5,6 +5,7 @@
 // RunViewer through an installed program (tests/consumer).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "OstrelOptions.h"
+#include "OstrelRecording.h"
 #include "PngFile.h"
 #include "SnapshotView.h"
 #include "ViewSupport.h"
@@ -105,6 +107,8 @@ TEST(ViewerOptions, ReadsThePicturesOptions) {
     EXPECT_EQ(result.Options.Spin, c.Spin);
   }
   EXPECT_FALSE(std::filesystem::exists(folder.Path + "/new"));  // made only when recording
+  EXPECT_EQ(Parse({"--damping", "0.25"}).Options.Damping, 0.25f);
+  EXPECT_EQ(Parse({"--spin", "1,0"}).Options.Damping, std::nullopt);
 }
 
 TEST(ViewerOptions, RefusesBadPicturesOptions) {
@@ -125,6 +129,9 @@ TEST(ViewerOptions, RefusesBadPicturesOptions) {
       {{"--spin", "1"}, "bad --spin '1': expected SPEEDPHI,SPEEDTHETA"},
       {{"--spin", "1,nan"}, "bad --spin '1,nan'"},
       {{"--spin", "1,2", "--spin", "1,2"}, "--spin given twice"},
+      {{"--damping", "-0.1"}, "bad --damping '-0.1': expected a number from 0"},
+      {{"--damping", "inf"}, "bad --damping 'inf'"},
+      {{"--damping", "0", "--damping", "1"}, "--damping given twice"},
   };
   for (const auto& [args, reason] : cases) {
     const TOptionsResult result = Parse(args);
@@ -302,6 +309,44 @@ TEST_F(ApplyOptions, ASnapshotOfAnotherSizeIsDrawnInTiles) {
   const TPngReadResult png = ReadPngFile(*options.Snapshot);
   ASSERT_TRUE(png.Ok()) << png.Detail;
   EXPECT_EQ(png.Image.Pixels, form->CaptureFrame(700, 90, 3).Pixels);
+}
+
+// --record is a turntable: with the viewer's own damping left as it is
+// (0.3, which stops a spin of 10 within half a turn), 360 frames of
+// --spin 10,0 are one whole turn at a constant speed, so frame 361 is
+// frame 1 again; --damping gives the spin a damping of its own.
+TEST_F(ApplyOptions, ARecordingSpinsAtAConstantSpeedUnlessDampingIsGiven) {
+  ASSERT_GT(form->SwobodneObrotyWygaszanie(), 0.0f);
+  struct TCase {
+    const char* Name;
+    std::optional<float> Damping;
+    bool WholeTurn;
+  };
+  const TCase cases[] = {{"undamped", std::nullopt, true}, {"--damping 0.3", 0.3f, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    form->ApplyView(kShown);
+    TViewerOptions options;
+    options.Record = folder.Path + "/" + (c.Damping ? "damped" : "turntable");
+    options.Frames = 361;
+    options.Size = TClientSize{48, 36};
+    options.Spin = std::pair{10.0f, 0.0f};
+    options.Damping = c.Damping;
+    EXPECT_EQ(ApplyViewerOptions(*form, options, Program()), 0);
+    const auto frame = [&](int number) { return ReadPngFile(*options.Record + "/" + FrameFileName(number)); };
+    const auto view = [&](int number) {
+      TOstrelView stored;
+      std::string reason;
+      EXPECT_TRUE(ReadSnapshotView(*options.Record + "/" + FrameFileName(number), stored, reason)) << reason;
+      return stored;
+    };
+    EXPECT_NE(frame(181).Image.Pixels, frame(1).Image.Pixels);  // half a turn on: another picture
+    EXPECT_EQ(frame(361).Image.Pixels == frame(1).Image.Pixels, c.WholeTurn);
+    if (c.WholeTurn) {
+      EXPECT_NEAR(std::fmod(view(361).Phi - view(1).Phi + 360.0f, 360.0f), 0.0f, 1e-3f);
+      EXPECT_NEAR(std::fmod(view(181).Phi - view(1).Phi + 360.0f, 360.0f), 180.0f, 1e-3f);
+    }
+  }
 }
 
 TEST_F(ApplyOptions, ARecordingWritesItsFramesAndEndsTheProgram) {
