@@ -184,8 +184,8 @@ std::string ViewerUsage(const TViewerProgram& Program) {
   const std::string& name = Program.Name;
   const std::string indent(name.size(), ' ');
   std::string text = "Usage: " + name + " [--help | --version]\n       " + name +
-                     " [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA] [--damping D]\n       " + indent +
-                     " [--snapshot FILE.png | --record DIR --frames N] [--supersample K]\n";
+                     " [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA] [--damping D]\n       " +
+                     indent + " [--snapshot FILE.png | --record DIR --frames N] [--supersample K]\n";
   text += Program.Summary;
   text += "\n";
   text += kControls;
