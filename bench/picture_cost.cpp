@@ -21,11 +21,24 @@
 //                                    thread), the time (median of 5) and the
 //                                    size; then the chosen settings on every
 //                                    core
+//   picture_cost floor FRAMES DIR    the least work a recording could do:
+//                                    FRAMES frames of the demo's spin at
+//                                    870x500 drawn one after the other and
+//                                    each written to DIR by one of as many
+//                                    threads as the process has cores
+//   picture_cost ticks WxH MODE      100 ticks of the demo's spin at WxH on
+//                                    the real clock, MODE plain or record
+//                                    (Ctrl+R before the first): their time,
+//                                    and the files written
 //
 // Prints "key value" lines (encoding: one line a setting).
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -220,6 +233,89 @@ int Encoding(const std::string& folder) {
   return 0;
 }
 
+int Floor(int count, const std::string& folder) {
+  auto* form = NewForm<TBenchForm1>(nullptr, 870, 500);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::pair<int, TOstrelImage>> queue;
+  bool done = false;
+  const int cores = UsableCores();
+  std::vector<std::thread> writers;
+  for (int i = 0; i < cores; ++i)
+    writers.emplace_back([&] {
+      TPngEncoding encoding;
+      encoding.Threads = 1;
+      for (;;) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return done || !queue.empty(); });
+        if (queue.empty()) return;
+        auto [number, image] = std::move(queue.front());
+        queue.pop_front();
+        lock.unlock();
+        changed.notify_all();
+        char name[32];
+        std::snprintf(name, sizeof name, "/%06d.png", number);
+        WritePngFile(folder + name, image, {}, false, encoding);
+      }
+    });
+  const auto start = TClock::now();
+  for (int k = 1; k <= count; ++k) {
+    if (k > 1) StepTimers(10);
+    TOstrelImage image = CapturePicture(*form, 870, 500, 1);
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return queue.size() < static_cast<std::size_t>(2 * cores); });
+    queue.emplace_back(k, std::move(image));
+    lock.unlock();
+    changed.notify_all();
+  }
+  {
+    const std::lock_guard lock(mutex);
+    done = true;
+  }
+  changed.notify_all();
+  for (std::thread& writer : writers) writer.join();
+  const double seconds = Milliseconds(TClock::now() - start) / 1000;
+  std::printf("cores %d\nframes %d\nseconds %.3f\nframes_per_second %.1f\n", cores, count, seconds, count / seconds);
+  delete form;
+  return 0;
+}
+
+int Ticks(int width, int height, bool record) {
+  TBenchForm1* form = nullptr;
+  Application->CreateForm(form, width, height);
+  constexpr std::uint64_t kTicks = 100;
+  std::uint64_t first = 0;
+  TClock::time_point started, stopped;
+  auto* timer = new TTimer(form);
+  timer->SetInterval(500);  // the spin settles first
+  bool counting = false;
+  timer->OnTimer = [&](TObject*) {
+    if (!counting) {
+      counting = true;
+      if (record) form->Perform(WM_KEYDOWN, 'R', KF_CONTROL);
+      first = form->Frames();
+      started = TClock::now();
+      timer->SetInterval(5);
+      return;
+    }
+    // Each tick of the spin draws a frame.
+    if (form->Frames() - first < kTicks) return;
+    stopped = TClock::now();
+    if (record) form->Perform(WM_KEYDOWN, 'R', KF_CONTROL);
+    timer->SetEnabled(false);
+    form->Close();
+  };
+  Application->Run();
+  std::size_t files = 0;
+  if (record)
+    for (const auto& entry : std::filesystem::directory_iterator(std::getenv("HOME")))
+      if (entry.is_directory() && entry.path().filename().string().rfind("picture_cost-", 0) == 0)
+        for (const auto& file : std::filesystem::directory_iterator(entry.path())) files += file.is_regular_file();
+  std::printf("ticks %llu\nseconds %.3f\nfiles %zu\n", static_cast<unsigned long long>(kTicks),
+              Milliseconds(stopped - started) / 1000, files);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -232,6 +328,10 @@ int main(int argc, char** argv) {
     status = Snapshot(width, height, argv[3]);
   else if (mode == "encoding" && argc == 3)
     status = Encoding(argv[2]);
+  else if (mode == "floor" && argc == 4)
+    status = Floor(std::atoi(argv[2]), argv[3]);
+  else if (mode == "ticks" && argc == 4 && std::sscanf(argv[2], "%dx%d", &width, &height) == 2)
+    status = Ticks(width, height, std::string(argv[3]) == "record");
   else if (mode == "recording" && argc == 3)
     status = Recording(std::atof(argv[2]));
   else

@@ -197,7 +197,9 @@ bool RecordSpin(TOstrel& Form, const TSpinRecording& Recording, const std::funct
     return false;
   }
   const std::size_t frameBytes = std::size_t{3} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (frameBytes > Recording.MostBytes) {
+  // Fewer than four frames in the bound: the one being drawn, the one
+  // waiting and those being written would hold too much.
+  if (frameBytes > Recording.MostBytes / 4) {
     // Never whole in memory: each frame drawn in tiles and written band by
     // band as it is drawn, one after the other.
     int written = 0;

@@ -113,9 +113,9 @@ struct TSpinRecording {
   int Width = 0, Height = 0;  // the pictures' size; 0: the window's
   int Supersample = 1;
   int Writers = 0;  // as TFrameRecorder takes it
-  // Frames of more pixels than this are drawn and written band by band, one
-  // at a time, as a snapshot is; smaller ones go through a TFrameRecorder
-  // that holds at most this many bytes.
+  // The most bytes of pixels held: frames of more than a quarter of it are
+  // drawn and written band by band, one at a time, as a snapshot is;
+  // smaller ones go through a TFrameRecorder that holds at most this many.
   std::size_t MostBytes = kRecordingBytes;
 };
 

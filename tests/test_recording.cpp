@@ -244,7 +244,7 @@ TEST(Recording, FramesLargerThanTheBoundGoBandByBand) {
         << reason;
   };
   record("whole", kRecordingBytes);
-  record("bands", 1000);
+  record("bands", 4000);
   for (int k = 1; k <= 3; ++k) {
     const TPngReadResult whole = ReadPngFile(folder.Path + "/whole/" + FrameFileName(k));
     const TPngReadResult bands = ReadPngFile(folder.Path + "/bands/" + FrameFileName(k));

@@ -72,6 +72,24 @@ diff -r "$E2E_TMP/first" "$E2E_TMP/second" >/dev/null || e2e_fail "two recording
 e2e_images_differ "$E2E_TMP/first/000001.png" "$E2E_TMP/first/000008.png" || e2e_fail "the recorded spin does not move"
 e2e_log "--record: 8 frames, the same bytes twice"
 
+# A recording of frames far larger than it may hold (201 MB each, against
+# its bound of 256 MiB): drawn and written band by band, its peak resident
+# size stays that of one band of tiles, not of the frames (four whole
+# frames would be 805 MB).
+readonly RECORD_MEMORY_LIMIT_KB=$(( 600 * 1024 ))
+e2e_require_tools /usr/bin/time
+e2e_start_program record-big env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen HOME="$home" \
+  /usr/bin/time -f '%M' -o "$E2E_TMP/record-big.rss" "$DEMO" --size 8192x8192 --view "$VIEW" --spin 20,0 \
+  --record "$E2E_TMP/big-frames" --frames 4
+e2e_wait_exit "$E2E_PID" "$EXIT_SECONDS"
+(( E2E_STATUS == 0 )) || e2e_fail "--record --size 8192x8192 exited with code $E2E_STATUS"
+[[ $(cd "$E2E_TMP/big-frames" && echo *) == "000001.png 000002.png 000003.png 000004.png" ]] ||
+  e2e_fail "--record at 8192x8192 wrote: $(ls -A "$E2E_TMP/big-frames")"
+rss=$(tail -n 1 "$E2E_TMP/record-big.rss")
+(( rss < RECORD_MEMORY_LIMIT_KB )) || e2e_fail "--record at 8192x8192 took $rss kB, more than $RECORD_MEMORY_LIMIT_KB"
+rm -rf "$E2E_TMP/big-frames"
+e2e_log "--record at 8192x8192: 4 frames, peak resident size $rss kB"
+
 e2e_start_desktop
 e2e_start_app demo env -u XDG_CONFIG_HOME HOME="$home" "$DEMO" --size "$SIZE" --view "$VIEW"
 demo_pid=$E2E_PID
