@@ -11,7 +11,7 @@
 ///   int main(int argc, char* argv[]) { return RunViewer<TMyViewer>(argc, argv); }
 /// \endcode
 /// The program takes the options of OstrelOptions.h (--view, --size,
-/// --snapshot, --supersample, --record, --frames, --spin, --help,
+/// --snapshot, --supersample, --record, --frames, --spin, --damping, --help,
 /// --version) and exits with 0 when it ends normally,
 /// 1 when it fails (no display or no OpenGL, with the reason on standard
 /// error; an exception, shown in a message box; a snapshot that could not
