@@ -5,7 +5,7 @@
 // RunViewer through an installed program (tests/consumer).
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -313,8 +313,8 @@ TEST_F(ApplyOptions, ASnapshotOfAnotherSizeIsDrawnInTiles) {
 
 // --record is a turntable: with the viewer's own damping left as it is
 // (0.3, which stops a spin of 10 within half a turn), 360 frames of
-// --spin 10,0 are one whole turn at a constant speed, so frame 361 is
-// frame 1 again; --damping gives the spin a damping of its own.
+// --spin 10,0 are one whole turn at a constant speed, so frame k + 360 is
+// frame k again; --damping gives the spin a damping of its own.
 TEST_F(ApplyOptions, ARecordingSpinsAtAConstantSpeedUnlessDampingIsGiven) {
   ASSERT_GT(form->SwobodneObrotyWygaszanie(), 0.0f);
   struct TCase {
@@ -328,7 +328,10 @@ TEST_F(ApplyOptions, ARecordingSpinsAtAConstantSpeedUnlessDampingIsGiven) {
     form->ApplyView(kShown);
     TViewerOptions options;
     options.Record = folder.Path + "/" + (c.Damping ? "damped" : "turntable");
-    options.Frames = 361;
+    // Counted from frame 2: here the spin starts on the real clock, which
+    // a slow build may let tick once before the recording's first step
+    // (a program steps its clock from before the viewer exists).
+    options.Frames = 362;
     options.Size = TClientSize{48, 36};
     options.Spin = std::pair{10.0f, 0.0f};
     options.Damping = c.Damping;
@@ -340,11 +343,19 @@ TEST_F(ApplyOptions, ARecordingSpinsAtAConstantSpeedUnlessDampingIsGiven) {
       EXPECT_TRUE(ReadSnapshotView(*options.Record + "/" + FrameFileName(number), stored, reason)) << reason;
       return stored;
     };
-    EXPECT_NE(frame(181).Image.Pixels, frame(1).Image.Pixels);  // half a turn on: another picture
-    EXPECT_EQ(frame(361).Image.Pixels == frame(1).Image.Pixels, c.WholeTurn);
+    // Pixels apart, beyond the rounding of the turned angle's sine.
+    const auto differ = [&](int a, int b) {
+      const TOstrelImage first = frame(a).Image, second = frame(b).Image;
+      int pixels = 0;
+      for (std::size_t i = 0; i + 2 < first.Pixels.size() && first.Pixels.size() == second.Pixels.size(); i += 3)
+        pixels += std::memcmp(&first.Pixels[i], &second.Pixels[i], 3) != 0;
+      return first.Pixels.size() != second.Pixels.size() || pixels > 4;
+    };
+    EXPECT_TRUE(differ(182, 2));  // half a turn on: another picture
+    EXPECT_EQ(differ(362, 2), !c.WholeTurn);
     if (c.WholeTurn) {
-      EXPECT_NEAR(std::fmod(view(361).Phi - view(1).Phi + 360.0f, 360.0f), 0.0f, 1e-3f);
-      EXPECT_NEAR(std::fmod(view(181).Phi - view(1).Phi + 360.0f, 360.0f), 180.0f, 1e-3f);
+      EXPECT_NEAR(view(362).Phi - view(2).Phi, 360.0f, 1e-3f);
+      EXPECT_NEAR(view(182).Phi - view(2).Phi, 180.0f, 1e-3f);
     }
   }
 }

@@ -72,6 +72,20 @@ diff -r "$E2E_TMP/first" "$E2E_TMP/second" >/dev/null || e2e_fail "two recording
 e2e_images_differ "$E2E_TMP/first/000001.png" "$E2E_TMP/first/000008.png" || e2e_fail "the recorded spin does not move"
 e2e_log "--record: 8 frames, the same bytes twice"
 
+# A turntable: the demo's own damping left as it is, 360 frames of
+# --spin 10,0 are one whole turn at a constant speed: frame 361's view is
+# frame 1's a turn on (and its picture frame 1's, but for the rounding of
+# the turned angle's sine, a pixel or so), frame 181's half a turn on.
+headless turntable --size 160x120 --view "$VIEW" --spin 10,0 --record "$E2E_TMP/turntable" --frames 361
+(( E2E_STATUS == 0 )) || e2e_fail "--record --frames 361 exited with code $E2E_STATUS"
+turned() { identify -format '%[ostrel-view]' "$E2E_TMP/turntable/$1.png" | sed -n 's/.* phi=\([^ ]*\) .*/\1/p'; }
+[[ "$(turned 000001) $(turned 000181) $(turned 000361)" == "25 205 385" ]] ||
+  e2e_fail "--spin 10,0 turned to $(turned 000001), $(turned 000181), $(turned 000361) at frames 1, 181, 361"
+differing=$(compare -metric AE "$E2E_TMP/turntable/000001.png" "$E2E_TMP/turntable/000361.png" null: 2>&1 || true)
+(( differing <= 16 )) || e2e_fail "frame 361 differs from frame 1 in $differing pixels"
+rm -rf "$E2E_TMP/turntable"
+e2e_log "--record --spin 10,0: frames 1, 181, 361 at phi 25, 205, 385; 361 is 1 but for $differing pixels"
+
 # A recording of frames far larger than it may hold (201 MB each, against
 # its bound of 256 MiB): drawn and written band by band, its peak resident
 # size stays that of one band of tiles, not of the frames (four whole
