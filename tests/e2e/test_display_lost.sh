@@ -40,7 +40,7 @@ touch -d '1 hour ago' "$home/.ostrel-Stale9"
 started=${#E2E_PIDS[@]}
 e2e_start_desktop
 x_server=${E2E_PIDS[started]}
-e2e_start_app demo-recording env -u XDG_CONFIG_HOME HOME="$home" "$DEMO"
+e2e_start_app demo-recording env -u XDG_CONFIG_HOME HOME="$home" "$DEMO" --size 1200x900
 demo_pid=$E2E_PID
 e2e_wait_window "$demo_pid" "$START_SECONDS"
 window=$E2E_WINDOW
