@@ -373,10 +373,11 @@ TEST(ViewerOptions, AProgramsOwnOptionsDeclaredWrongFailWhateverTheLine) {
 
 TEST(ViewerOptions, HelpShowsTheArgumentsOwnOptionsAndDescribedKeys) {
   const std::string help = ViewerUsage(MoleculeProgram("[FILE.xyz]"));
-  EXPECT_NE(help.find("       mol-viewer [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA] [--damping D]\n"
-                      "                  [--snapshot FILE.png | --record DIR --frames N] [--supersample K]\n"
-                      "                  [--labels] [--bonds N] [--scale K] [--title TEXT] [FILE.xyz]\n"),
-            std::string::npos)
+  EXPECT_NE(
+      help.find("       mol-viewer [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA] [--damping D]\n"
+                "                  [--snapshot FILE.png | --record DIR --frames N] [--supersample K]\n"
+                "                  [--labels] [--bonds N] [--scale K] [--title TEXT] [FILE.xyz]\n"),
+      std::string::npos)
       << help;
   const std::size_t frameworkOptions = help.find("  --spin PHI,THETA");
   const std::size_t own = help.find(

@@ -61,7 +61,7 @@ count=$(find "${folders[0]}" -type f | wc -l)
 (( count >= 20 )) || e2e_fail "the recording kept $count frames, fewer than the caption counted"
 last=$(printf '%06d.png' "$count")
 [[ -f ${folders[0]}/000001.png && -f ${folders[0]}/$last ]] ||
-  e2e_fail "the $count frames kept are not 000001.png to $last: $(ls "${folders[0]}" | head -n 3) ..."
+  e2e_fail "the $count frames kept are not 000001.png to $last: $(find "${folders[0]}" -type f | sort | head -n 3) ..."
 e2e_log "lost $DISPLAY while recording: $count frames kept, 000001.png to $last, no temporary file"
 
 # Wayland: the compositor goes away (inside an X server of its own).
