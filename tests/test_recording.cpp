@@ -334,6 +334,26 @@ TEST_F(RecordingKey, StartsAndStopsRecordingEveryPresentedFrame) {
   EXPECT_TRUE(RecordedBoxes().empty());
 }
 
+TEST_F(RecordingKey, RecordsTheOrthographicViewAsTheWindowShowsIt) {
+  TOstrelView view{6, 20, 10, 0, 0};
+  view.Orthographic = true;
+  view.Scale = 3;
+  form->ApplyView(view);
+  CtrlR();
+  const std::string recording = OnlyFolder();
+  ASSERT_FALSE(recording.empty());
+  const int first = form->Frames;
+  for (int n = 0; n < 3; ++n) form->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(80, 60));
+  const int drawn = form->Frames - first;
+  CtrlR();
+  const std::vector<std::string> files = FilesIn(recording);
+  ASSERT_EQ(files.size(), static_cast<std::size_t>(drawn));
+  EXPECT_TRUE(form->Orthographic());
+  const TPngReadResult last = ReadPngFile(recording + "/" + files.back());
+  ASSERT_TRUE(last.Ok());
+  EXPECT_EQ(last.Image.Pixels, form->CaptureFrame().Pixels);
+}
+
 TEST_F(RecordingKey, ClosingTheViewerFinishesTheFramesQueued) {
   CtrlR();
   const std::string recording = OnlyFolder();
