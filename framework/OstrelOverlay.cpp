@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "ExtCtrls.h"
+#include "GlState.h"
 #include "Ostrel.h"
 #include "OstrelCaptions.h"
 #include "OstrelOverlayState.h"
-#include "OstrelPassState.h"
 #include "SysUtils.h"
 
 namespace {
@@ -184,69 +184,11 @@ void DrawText(TGlyphAtlas& atlas, const TDrawOp& op, std::vector<GLfloat>& verti
   glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(vertices.size() / 5));
 }
 
-// The state every text is drawn in, whatever the scene left: only what is
-// set here reaches the pixels.
-void SetPassState(int width, int height) {
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_TEXTURE);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, width, height, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  static constexpr GLenum kOff[] = {GL_LIGHTING,        GL_FOG,
-                                    GL_ALPHA_TEST,      GL_DEPTH_TEST,
-                                    GL_STENCIL_TEST,    GL_SCISSOR_TEST,
-                                    GL_CULL_FACE,       GL_TEXTURE_1D,
-                                    GL_TEXTURE_GEN_S,   GL_TEXTURE_GEN_T,
-                                    GL_TEXTURE_GEN_R,   GL_TEXTURE_GEN_Q,
-                                    GL_COLOR_MATERIAL,  GL_POLYGON_SMOOTH,
-                                    GL_POLYGON_STIPPLE, GL_POLYGON_OFFSET_FILL,
-                                    GL_COLOR_LOGIC_OP,  GL_INDEX_LOGIC_OP,
-                                    GL_DITHER};
-  for (const GLenum capability : kOff) glDisable(capability);
-  glDisable(GL_TEXTURE_2D);
-  GLint planes = 6;
-  glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
-  for (GLint i = 0; i < planes; ++i) glDisable(static_cast<GLenum>(GL_CLIP_PLANE0 + i));
-  // The arrays glInterleavedArrays does not turn off.
-  glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
-  glDisableClientState(GL_FOG_COORD_ARRAY);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glShadeModel(GL_FLAT);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-  glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-  glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
-  glPixelTransferf(GL_ALPHA_SCALE, 1);
-  glPixelTransferf(GL_ALPHA_BIAS, 0);
-}
-
-void PopPassState() {
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_TEXTURE);
-  glPopMatrix();
-  glPopClientAttrib();
-  glPopAttrib();
-}
-
 void DrawOps(TGlyphAtlas& atlas, const std::vector<TDrawOp>& ops, int width, int height) {
   if (!PassMayDraw()) return;  // a selection or feedback pass sees no text
-  BeginPassState(width, height);
+  TSavedGlState saved;
+  if (!saved.Saved()) return;
+  saved.SetFlatState(width, height);
   // Every glyph of the frame is in the atlas before it is uploaded.
   std::vector<GLfloat> vertices;
   for (const TDrawOp& op : ops)
@@ -263,7 +205,6 @@ void DrawOps(TGlyphAtlas& atlas, const std::vector<TDrawOp>& ops, int width, int
       DrawText(atlas, op, vertices);
     }
   }
-  EndPassState();
 }
 
 // The key help as a panel in the middle of the view: its sections in one
@@ -350,22 +291,6 @@ constexpr int kMostNotices = 5;
 std::uint64_t gRasterised = 0;
 
 }  // namespace
-
-// --- The pass's state -------------------------------------------------------
-
-bool PassMayDraw() {
-  GLint mode = GL_RENDER;
-  glGetIntegerv(GL_RENDER_MODE, &mode);
-  return mode == GL_RENDER;
-}
-
-void BeginPassState(int Width, int Height) {
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-  SetPassState(Width, Height);
-}
-
-void EndPassState() { PopPassState(); }
 
 // --- TOverlay --------------------------------------------------------------
 

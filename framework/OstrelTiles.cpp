@@ -172,6 +172,10 @@ class TTiledPicture {
 
 TTiledPicture::TTiledPicture(TOstrel& Form, int Width, int Height, int Supersample, const TTileOptions& Options)
     : FForm(Form), FWidth(Width), FHeight(Height), FK(Supersample), FMargin(std::max(0, Options.Margin)) {
+  if (!FSaved.Saved()) {
+    FError = "scena zostawiła pełny stos atrybutów OpenGL";
+    return;
+  }
   const int k = FK;
   GLint maxViewport[2] = {0, 0};
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);

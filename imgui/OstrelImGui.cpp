@@ -11,8 +11,8 @@
 #include <string>
 
 #include "Clipbrd.h"
+#include "GlState.h"
 #include "Glyphs.h"
-#include "OstrelPassState.h"
 
 namespace {
 
@@ -171,9 +171,9 @@ void TOstrelImGui::DrawAfterOverlay() {
   // are made outside it, so that what DrawPanels changes (fog, lights)
   // stays as a scene's changes do.
   if (!FFontReady) {  // once: the renderer's objects stay
-    BeginPassState(width, height);
+    TSavedGlState saved;
+    saved.SetFlatState(width, height);
     ImGui_ImplOpenGL2_NewFrame();
-    EndPassState();
     FFontReady = true;
   }
   ImGui::NewFrame();
@@ -187,9 +187,13 @@ void TOstrelImGui::DrawAfterOverlay() {
   }
   FInPanels = false;
   ImGui::Render();
-  BeginPassState(width, height);
-  ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
-  EndPassState();
+  {
+    TSavedGlState saved;
+    if (saved.Saved()) {
+      saved.SetFlatState(width, height);
+      ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    }
+  }
   // A window still hidden is being measured: ImGui shows it a frame later.
   std::vector<TRect> panels;
   for (ImGuiWindow* window : GImGui->Windows) {

@@ -2,6 +2,7 @@
 // leaves, the state after the pass, frames without texts as they were,
 // texts at scene points, notices under the kit's clock, the frame rate and
 // the key help.
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "Clipbrd.h"
+#include "ForeignGlState.h"
 #include "OstrelOverlayState.h"
 #include "OstrelTesting.h"
 #include "OstrelTestingGTest.h"
@@ -75,144 +77,6 @@ void Texts(TOverlay& overlay) {
   style.Color = 0x00FFFF;
   style.Size = 16;
   overlay.Text(kWidth - 5, kHeight - 5, "Kąt: 12,5°\nŁódź", style);
-}
-
-// A table of the GL state a pass may touch, read where the pass begins and
-// where it has ended.
-std::vector<double> StateTable() {
-  std::vector<double> table;
-  static constexpr GLenum kCapabilities[] = {
-      GL_LIGHTING,      GL_FOG,          GL_TEXTURE_2D,     GL_TEXTURE_1D,     GL_ALPHA_TEST,
-      GL_BLEND,         GL_DEPTH_TEST,   GL_CULL_FACE,      GL_CLIP_PLANE0,    GL_TEXTURE_GEN_S,
-      GL_TEXTURE_GEN_T, GL_SCISSOR_TEST, GL_COLOR_MATERIAL, GL_POLYGON_SMOOTH, GL_COLOR_LOGIC_OP,
-      GL_STENCIL_TEST,  GL_DITHER,       GL_LIGHT0};
-  for (const GLenum c : kCapabilities) table.push_back(glIsEnabled(c));
-  static constexpr GLenum kIntegers[] = {GL_MATRIX_MODE,
-                                         GL_BLEND_SRC,
-                                         GL_BLEND_DST,
-                                         GL_TEXTURE_BINDING_2D,
-                                         GL_UNPACK_ALIGNMENT,
-                                         GL_UNPACK_ROW_LENGTH,
-                                         GL_PACK_ALIGNMENT,
-                                         GL_SHADE_MODEL,
-                                         GL_DEPTH_FUNC,
-                                         GL_RENDER_MODE,
-                                         GL_MODELVIEW_STACK_DEPTH,
-                                         GL_PROJECTION_STACK_DEPTH,
-                                         GL_TEXTURE_STACK_DEPTH,
-                                         GL_READ_BUFFER,
-                                         GL_DRAW_BUFFER,
-                                         GL_ALPHA_TEST_FUNC};
-  for (const GLenum i : kIntegers) {
-    GLint value = 0;
-    glGetIntegerv(i, &value);
-    table.push_back(value);
-  }
-  GLint env = 0;
-  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
-  table.push_back(env);
-  static constexpr std::pair<GLenum, int> kFloats[] = {
-      {GL_MODELVIEW_MATRIX, 16}, {GL_PROJECTION_MATRIX, 16}, {GL_TEXTURE_MATRIX, 16}, {GL_VIEWPORT, 4},
-      {GL_CURRENT_COLOR, 4},     {GL_COLOR_WRITEMASK, 4},    {GL_POLYGON_MODE, 2},    {GL_ALPHA_SCALE, 1}};
-  for (const auto& [name, count] : kFloats) {
-    std::array<GLfloat, 16> values{};
-    glGetFloatv(name, values.data());
-    table.insert(table.end(), values.begin(), values.begin() + count);
-  }
-  return table;
-}
-
-struct TSceneState {
-  const char* Name;
-  std::function<void()> Leave;  // what the scene leaves set
-};
-
-const std::vector<TSceneState>& SceneStates() {
-  static const std::vector<TSceneState> states = {
-      {"nothing", [] {}},
-      {"lighting",
-       [] {
-         glEnable(GL_LIGHTING);
-         glDisable(GL_COLOR_MATERIAL);
-         const GLfloat dark[4] = {0, 0, 0, 1};
-         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, dark);
-       }},
-      {"fog",
-       [] {
-         glEnable(GL_FOG);
-         glFogi(GL_FOG_MODE, GL_EXP);
-         glFogf(GL_FOG_DENSITY, 50);
-       }},
-      {"texturing with a texture of its own",
-       [] {
-         GLuint name = 0;
-         glGenTextures(1, &name);
-         glBindTexture(GL_TEXTURE_2D, name);
-         const std::uint8_t red[4] = {255, 0, 0, 255};
-         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, red);
-         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
-         glEnable(GL_TEXTURE_2D);
-       }},
-      {"1-D texturing", [] { glEnable(GL_TEXTURE_1D); }},
-      {"alpha test",
-       [] {
-         glEnable(GL_ALPHA_TEST);
-         glAlphaFunc(GL_GREATER, 0.99f);
-       }},
-      {"blending off", [] { glDisable(GL_BLEND); }},
-      {"additive blending", [] { glBlendFunc(GL_ONE, GL_ONE); }},
-      {"a clip plane that clips everything",
-       [] {
-         const GLdouble plane[4] = {0, 0, 0, -1};
-         glClipPlane(GL_CLIP_PLANE0, plane);
-         glEnable(GL_CLIP_PLANE0);
-       }},
-      {"texture generation",
-       [] {
-         glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-         glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
-         glEnable(GL_TEXTURE_GEN_S);
-         glEnable(GL_TEXTURE_GEN_T);
-       }},
-      {"the projection matrix mode", [] { glMatrixMode(GL_PROJECTION); }},
-      {"the texture matrix mode, scaled",
-       [] {
-         glMatrixMode(GL_TEXTURE);
-         glScalef(3, 3, 1);
-       }},
-      {"culling both faces",
-       [] {
-         glEnable(GL_CULL_FACE);
-         glCullFace(GL_FRONT_AND_BACK);
-       }},
-      {"line polygons", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }},
-      {"polygon smoothing", [] { glEnable(GL_POLYGON_SMOOTH); }},
-      {"a logic operation",
-       [] {
-         glEnable(GL_COLOR_LOGIC_OP);
-         glLogicOp(GL_XOR);
-       }},
-      {"a depth test that passes nothing", [] { glDepthFunc(GL_NEVER); }},
-      {"a scissor box",
-       [] {
-         glEnable(GL_SCISSOR_TEST);
-         glScissor(0, 0, 1, 1);
-       }},
-      {"unpack state of its own",
-       [] {
-         glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
-         glPixelStorei(GL_UNPACK_ROW_LENGTH, 7);
-         glPixelStorei(GL_UNPACK_SKIP_ROWS, 2);
-       }},
-      {"pixel transfer",
-       [] {
-         glPixelTransferf(GL_ALPHA_SCALE, 0);
-         glPixelTransferf(GL_ALPHA_BIAS, 0.5f);
-       }},
-      {"a small viewport", [] { glViewport(0, 0, 10, 10); }},
-      {"a colour of its own", [] { glColor4f(1, 0, 0, 0); }},
-  };
-  return states;
 }
 
 TEST(Overlay, TextLooksTheSameWhateverStateTheSceneLeaves) {
