@@ -279,7 +279,7 @@ void TOstrel::RenderFrame() {
   if (!HasRenderingContext()) return;
   const bool presentable = IsWindowPresentable(Handle()) && !FDrawingTile;
   if (!presentable && !FCapture && !FDrawingTile) return;
-  const auto started = std::chrono::steady_clock::now();
+  const auto started = FrameClockNow();
   if (FAutoClipPlanes && !FDrawingTile) LoadProjection();  // a tile keeps its own frustum
   glClearColor(ColorChannel(FKolorTla, 0), ColorChannel(FKolorTla, 1), ColorChannel(FKolorTla, 2), 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

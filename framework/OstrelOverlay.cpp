@@ -324,6 +324,11 @@ bool TOverlay::Text3D(double SX, double SY, double SZ, std::string_view Utf8, TT
 
 std::uint64_t RasterisedGlyphs() { return gRasterised; }
 
+std::chrono::steady_clock::time_point FrameClockNow() {
+  if (!LoopClockReplaced()) return std::chrono::steady_clock::now();
+  return std::chrono::steady_clock::time_point(std::chrono::milliseconds(LoopClock()));
+}
+
 const TGlyphAtlas::TFaceInfo& TGlyphAtlas::Face(int pixels) {
   auto found = FFaces.find(pixels);
   if (found != FFaces.end()) return found->second;
@@ -462,7 +467,7 @@ void TOstrel::DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart) 
   TOstrelOverlayState* state = FOverlayState.get();
   if (ShowFrameRate) {
     state = &OverlayState();
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = FrameClockNow();
     auto& frames = state->Frames;
     frames.emplace_back(now, std::chrono::duration<double, std::milli>(now - FrameStart).count());
     std::erase_if(frames, [&](const auto& f) { return now - f.first > std::chrono::seconds(1); });

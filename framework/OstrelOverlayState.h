@@ -68,6 +68,11 @@ class TGlyphAtlas {
 // to see that an unchanged text is not rasterised again.
 std::uint64_t RasterisedGlyphs();
 
+// The clock the frame rate is timed by: the steady clock, or the loop's
+// while a test's clock stands in for it, so a frame with the frame rate
+// comes out the same on every run.
+std::chrono::steady_clock::time_point FrameClockNow();
+
 struct TOstrelOverlayState {
   TGlyphAtlas Atlas;
   struct TNotice {

@@ -275,6 +275,29 @@ TEST(Overlay, FrameRateShowsInTheTopRightCornerWhileOn) {
   EXPECT_EQ(DifferingBox(Frame(viewer), plain), (std::array<int, 4>{0, 0, 0, 0}));
 }
 
+// Under the kit's clock the frame rate is timed by it: the frames of the
+// last second on that clock, and a scene that takes no time on it. Two runs
+// give the same pixels however long their scenes really took.
+TEST(Overlay, TheFrameRateOnTheKitsClockIsTheSameOnEveryRun) {
+  std::vector<TOstrelImage> runs;
+  for (int run = 0; run < 2; ++run) {
+    TViewerHost host;
+    TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
+    auto* form = viewer.As<TOverlayViewer>();
+    // A scene of a different real cost in each run.
+    form->Scene = [run] {
+      for (int i = 0; i < 2000 * (run * 20 + 1); ++i) DrawQuad();
+    };
+    form->ShowFrameRate = true;
+    for (int frame = 0; frame < 5; ++frame) {
+      Frame(viewer);
+      ASSERT_TRUE(viewer.Advance(300));
+    }
+    runs.push_back(Frame(viewer));
+  }
+  EXPECT_EQ(DifferingBox(runs[0], runs[1]), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
 TEST(Overlay, TheQuestionMarkShowsAndHidesTheKeyHelp) {
   TViewerHost host;
   TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
