@@ -15,6 +15,7 @@
 #include "Ostrel.h"
 #include "OstrelCaptions.h"
 #include "OstrelOverlayState.h"
+#include "PixelRead.h"
 #include "SysUtils.h"
 
 namespace {
@@ -316,6 +317,21 @@ bool TOverlay::Text3D(double SX, double SY, double SZ, std::string_view Utf8, TT
   const double x = (clip[0] / clip[3] + 1) / 2 * FWidth;
   const double y = (1 - clip[1] / clip[3]) / 2 * FHeight;
   if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6) return false;
+  if (Style.HideBehindScene && x >= 0 && y >= 0 && x < FWidth && y < FHeight) {
+    // The point's window depth against the depth the scene left at its
+    // pixel (rows from the bottom, as GL counts them).
+    GLdouble range[2] = {0, 1};
+    glGetDoublev(GL_DEPTH_RANGE, range);
+    const double z = range[0] + (clip[2] / clip[3] + 1) / 2 * (range[1] - range[0]);
+    const int column = static_cast<int>(x), row = FHeight - 1 - static_cast<int>(y);
+    float depth = 1;
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    if (bits > 0 && ReadDepth(column, row, depth)) {
+      const double unit = 1.0 / static_cast<double>((std::uint64_t{1} << std::min(bits, 32)) - 1);
+      if (z > depth + 4 * unit) return false;
+    }
+  }
   Text(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), Utf8, Style);
   return true;
 }

@@ -222,6 +222,55 @@ TEST(Overlay, TextAtAScenePointFollowsTheCameraAndNotBehindIt) {
   form->ApplyView({10, 180, 0, 0, 0});
 }
 
+// A label behind the scene's surface is hidden only when its style asks;
+// one in front of it, or beside it, shows either way.
+TEST(Overlay, ALabelBehindTheSceneHidesWhenItsStyleSaysSo) {
+  TViewerHost host;
+  TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
+  auto* form = viewer.As<TOverlayViewer>();
+  // A quad in the plane z = 0 over the view's middle; the camera at z = 10.
+  form->Scene = [] {
+    glColor3f(0.2f, 0.8f, 0.4f);
+    DrawQuad();
+  };
+  const TOstrelImage plain = Frame(viewer);
+  struct TCase {
+    const char* Name;
+    double X, Y, Z;
+    bool Hide;
+    bool Shown;
+  };
+  const TCase cases[] = {
+      {"behind the quad, shown through it by default", 0, 0, -1, false, true},
+      {"behind the quad, hidden", 0, 0, -1, true, false},
+      {"on the quad", 0.5, 0.5, 0, true, true},
+      {"in front of the quad", 0, 0, 1, true, true},
+      {"behind, beside the quad", 3, 0, -1, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool drawn = !c.Shown;
+    form->Texts = [&](TOverlay& overlay) {
+      TTextStyle style;
+      style.Anchor = TTextAnchor::Center;
+      style.HideBehindScene = c.Hide;
+      drawn = overlay.Text3D(c.X, c.Y, c.Z, "P", style);
+    };
+    const std::array<int, 4> box = DifferingBox(Frame(viewer), plain);
+    EXPECT_EQ(drawn, c.Shown);
+    EXPECT_EQ(box != (std::array<int, 4>{0, 0, 0, 0}), c.Shown);
+  }
+  // The default draws the same frame as a style that never hides.
+  form->Texts = [](TOverlay& overlay) { overlay.Text3D(0, 0, -1, "P"); };
+  const TOstrelImage byDefault = Frame(viewer);
+  form->Texts = [](TOverlay& overlay) {
+    TTextStyle style;
+    style.HideBehindScene = false;
+    overlay.Text3D(0, 0, -1, "P", style);
+  };
+  EXPECT_EQ(DifferingBox(Frame(viewer), byDefault), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
 TEST(Overlay, AMessageGoesAfterItsTimeOnTheKitsClock) {
   TViewerHost host;
   TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
