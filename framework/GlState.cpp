@@ -35,11 +35,48 @@ GLint Integer(GLenum name) {
   return value;
 }
 
-bool HasBufferObjects() { return HasGlVersion(1, 5) || HasGlExtension("GL_ARB_vertex_buffer_object"); }
-bool HasPixelBuffers() { return HasGlVersion(2, 1) || HasGlExtension("GL_ARB_pixel_buffer_object"); }
-bool HasPrograms() { return HasGlVersion(2, 0); }
-bool HasVertexArrayObjects() { return HasGlVersion(3, 0) || HasGlExtension("GL_ARB_vertex_array_object"); }
-bool HasFramebufferObjects() { return HasGlVersion(3, 0) || HasGlExtension("GL_ARB_framebuffer_object"); }
+// What the current context has that the passes use, read once per context:
+// the version and extension strings are the context's own, so the version
+// string's address names it.
+struct TFeatures {
+  const void* Version = nullptr;
+  bool Units = false;  // multitexture (1.3): cube maps too
+  bool BlendEquation = false, ColorSum = false;
+  bool Rectangles = false;
+  bool BufferObjects = false, PixelBuffers = false;
+  bool Programs = false, VertexArrayObjects = false, FramebufferObjects = false;
+  bool ArbVertexPrograms = false, ArbFragmentPrograms = false;
+  bool Gl30 = false;
+  int TextureUnits = 1;
+};
+
+const TFeatures& Features() {
+  static TFeatures features;
+  const GLubyte* version = glGetString(GL_VERSION);
+  if (version == features.Version && version) return features;
+  features = {};
+  features.Version = version;
+  features.Units = HasGlVersion(1, 3);
+  features.BlendEquation = features.ColorSum = HasGlVersion(1, 4);
+  features.Rectangles = HasGlExtension("GL_ARB_texture_rectangle");
+  features.BufferObjects = HasGlVersion(1, 5) || HasGlExtension("GL_ARB_vertex_buffer_object");
+  features.PixelBuffers = HasGlVersion(2, 1) || HasGlExtension("GL_ARB_pixel_buffer_object");
+  features.Programs = HasGlVersion(2, 0);
+  features.Gl30 = HasGlVersion(3, 0);
+  features.VertexArrayObjects = features.Gl30 || HasGlExtension("GL_ARB_vertex_array_object");
+  features.FramebufferObjects = features.Gl30 || HasGlExtension("GL_ARB_framebuffer_object");
+  features.ArbVertexPrograms = HasGlExtension("GL_ARB_vertex_program");
+  features.ArbFragmentPrograms = HasGlExtension("GL_ARB_fragment_program");
+  GLint units = 1;
+  if (features.Units) glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+  features.TextureUnits = std::max(1, static_cast<int>(units));
+  return features;
+}
+
+bool HasBufferObjects() { return Features().BufferObjects; }
+bool HasPrograms() { return Features().Programs; }
+bool HasVertexArrayObjects() { return Features().VertexArrayObjects; }
+bool HasFramebufferObjects() { return Features().FramebufferObjects; }
 
 // The name stack pushed past its depth (overflow) or popped while empty
 // (underflow), in a selection pass over a scratch buffer that draws
@@ -129,8 +166,9 @@ TSavedGlState::TSavedGlState() {
   glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
   glGetDoublev(GL_PROJECTION_MATRIX, FProjection);
   glGetDoublev(GL_MODELVIEW_MATRIX, FModelView);
-  if (HasGlVersion(1, 3)) {
-    FUnits = std::clamp(static_cast<int>(Integer(GL_MAX_TEXTURE_UNITS)), 1, kMostUnits);
+  const TFeatures& features = Features();
+  if (features.Units) {
+    FUnits = std::min(features.TextureUnits, kMostUnits);
     const GLint active = Integer(GL_ACTIVE_TEXTURE);
     for (int unit = 0; unit < FUnits; ++unit) {
       glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
@@ -141,8 +179,8 @@ TSavedGlState::TSavedGlState() {
   } else {
     glGetDoublev(GL_TEXTURE_MATRIX, FTexture[0]);
   }
-  if (HasPrograms()) FProgram = Integer(GL_CURRENT_PROGRAM);
-  if (HasVertexArrayObjects()) FVertexArray = Integer(GL_VERTEX_ARRAY_BINDING);
+  if (features.Programs) FProgram = Integer(GL_CURRENT_PROGRAM);
+  if (features.VertexArrayObjects) FVertexArray = Integer(GL_VERTEX_ARRAY_BINDING);
 }
 
 TSavedGlState::~TSavedGlState() {
@@ -181,19 +219,20 @@ void TSavedGlState::SetFlatState(int Width, int Height) {
   }
   if (FProgram != 0) glUseProgram(0);
   glViewport(0, 0, Width, Height);
-  // Nothing textured on any unit but what the pass enables on unit 0.
-  static constexpr GLenum kTargets[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP,
-                                        GL_TEXTURE_RECTANGLE_ARB};
-  const bool cubeMaps = HasGlVersion(1, 3), rectangles = HasGlExtension("GL_ARB_texture_rectangle");
+  // Nothing textured on any unit but what the pass enables on unit 0 (with
+  // no texturing on a unit, its coordinates' generation does nothing).
+  const TFeatures& features = Features();
   for (int unit = FUnits - 1; unit >= 0; --unit) {
     if (FUnits > 1) glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
-    for (const GLenum target : kTargets) {
-      if ((target == GL_TEXTURE_3D || target == GL_TEXTURE_CUBE_MAP) && !cubeMaps) continue;
-      if (target == GL_TEXTURE_RECTANGLE_ARB && !rectangles) continue;
-      glDisable(target);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_2D);
+    if (features.Units) {
+      glDisable(GL_TEXTURE_3D);
+      glDisable(GL_TEXTURE_CUBE_MAP);
     }
-    for (const GLenum gen : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}) glDisable(gen);
+    if (features.Rectangles) glDisable(GL_TEXTURE_RECTANGLE_ARB);
   }
+  for (const GLenum gen : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}) glDisable(gen);
   if (FUnits > 1) glClientActiveTexture(GL_TEXTURE0);
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
@@ -220,26 +259,24 @@ void TSavedGlState::SetFlatState(int Width, int Height) {
   for (const GLenum capability : kOff) glDisable(capability);
   const GLint planes = Integer(GL_MAX_CLIP_PLANES);
   for (GLint i = 0; i < planes; ++i) glDisable(static_cast<GLenum>(GL_CLIP_PLANE0 + i));
-  if (HasGlVersion(1, 4)) {
+  if (features.ColorSum) {
     glDisable(GL_COLOR_SUM);
     glBlendEquation(GL_FUNC_ADD);
   }
-  if (HasGlExtension("GL_ARB_vertex_program")) glDisable(GL_VERTEX_PROGRAM_ARB);
-  if (HasGlExtension("GL_ARB_fragment_program")) glDisable(GL_FRAGMENT_PROGRAM_ARB);
-  if (HasGlVersion(3, 0)) {
+  if (features.ArbVertexPrograms) glDisable(GL_VERTEX_PROGRAM_ARB);
+  if (features.ArbFragmentPrograms) glDisable(GL_FRAGMENT_PROGRAM_ARB);
+  if (features.Gl30) {
     glDisable(GL_FRAMEBUFFER_SRGB);
     glDisable(GL_RASTERIZER_DISCARD);
   }
-  // The arrays the pass's own glInterleavedArrays does not turn off, and the
-  // generic attribute 0 that would stand for the vertex.
+  // The arrays a pass's own does not name, and the generic attribute 0
+  // that would stand for the vertex (with no program, no other generic
+  // attribute is read).
   glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
   glDisableClientState(GL_FOG_COORD_ARRAY);
-  if (HasPrograms()) {
-    const GLint attributes = Integer(GL_MAX_VERTEX_ATTRIBS);
-    for (GLint i = 0; i < attributes; ++i) glDisableVertexAttribArray(static_cast<GLuint>(i));
-  }
-  if (HasBufferObjects()) glBindBuffer(GL_ARRAY_BUFFER, 0);
-  if (HasPixelBuffers()) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  if (features.Programs) glDisableVertexAttribArray(0);
+  if (features.BufferObjects) glBindBuffer(GL_ARRAY_BUFFER, 0);
+  if (features.PixelBuffers) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glShadeModel(GL_FLAT);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -251,7 +288,7 @@ void TSavedGlState::SetFlatState(int Width, int Height) {
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
   glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
   glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-  if (HasGlVersion(1, 2)) {
+  if (features.Units) {  // 1.2's 3-D textures, in any 1.3 context
     glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
     glPixelStorei(GL_UNPACK_SKIP_IMAGES, 0);
   }

@@ -145,10 +145,86 @@ TEST(Overlay, AnUnchangedTextIsNotRasterisedAgain) {
   const TOstrelImage second = Frame(viewer);
   EXPECT_EQ(RasterisedGlyphs(), rasterised);
   EXPECT_EQ(DifferingBox(first, second), (std::array<int, 4>{0, 0, 0, 0}));
-  // Letters already known make a new text without rasterising.
-  form->Texts = [](TOverlay& overlay) { overlay.Text(4, 4, "łąką nad Ćma"); };
-  Frame(viewer);
+  // Letters already known make a new text without rasterising, drawn as a
+  // viewer that draws it first draws it.
+  const auto other = [](TOverlay& overlay) { overlay.Text(4, 4, "łąką nad Ćma"); };
+  form->Texts = other;
+  const TOstrelImage later = Frame(viewer);
   EXPECT_EQ(RasterisedGlyphs(), rasterised);
+  TTestViewer fresh = host.Create<TOverlayViewer>(kWidth, kHeight);
+  fresh.As<TOverlayViewer>()->Texts = other;
+  EXPECT_EQ(DifferingBox(later, Frame(fresh)), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
+// Texts of every size from 1 to 200 points in one frame: far more glyphs
+// than one texture holds. Each is rasterised once in the frame, every text
+// drawn after them shows, and what the cache keeps stays within its bounds.
+TEST(Overlay, TextsOfEverySizeShowAndTheCacheStaysBounded) {
+  constexpr std::string_view kLetters = "Zażółć gęślą jaźń 0123456789";
+  std::size_t letters = 0;
+  for (std::size_t pos = 0; pos < kLetters.size(); ++letters) NextCodePoint(kLetters, pos);
+  const auto witnesses = [](TOverlay& overlay) {
+    // Over everything before it: an opaque box, then two texts.
+    TTextStyle cover;
+    cover.Box = true;
+    cover.BoxOpacity = 1;
+    cover.Size = 100;
+    overlay.Text(-10, -10, "        \n \n ", cover);
+    overlay.Text(5, 5, "Łódź 12,5°");
+    TTextStyle large;
+    large.Size = 30;
+    large.Color = 0x40C0FF;
+    overlay.Text(5, 40, "Kąt", large);
+  };
+  TViewerHost host;
+  TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
+  auto* form = viewer.As<TOverlayViewer>();
+  form->Texts = witnesses;
+  const TOstrelImage reference = Frame(viewer);
+  form->Texts = [&](TOverlay& overlay) {
+    for (int points = 1; points <= 200; ++points) {
+      TTextStyle style;
+      style.Size = static_cast<float>(points);
+      overlay.Text(points % 50, points % 120, std::string(kLetters), style);
+    }
+    witnesses(overlay);
+  };
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    const std::uint64_t before = RasterisedGlyphs();
+    const TOstrelImage image = Frame(viewer);
+    EXPECT_LE(RasterisedGlyphs() - before, 200 * letters) << "a glyph rasterised twice in one frame";
+    EXPECT_EQ(DifferingBox(image, reference), (std::array<int, 4>{0, 0, 0, 0})) << "the texts after them";
+    const TTextCache::TUse use = LastTextCacheUse();
+    EXPECT_GT(use.Batches, 1) << "more than one texture's worth of lines";
+    EXPECT_LE(use.Faces, TTextCache::kMostFaces);
+    EXPECT_LE(use.GlyphBytes, TTextCache::kGlyphBytes);
+    EXPECT_LE(use.TextureSize, TTextCache::kLargestTextureSize);
+  }
+  // A text of letters drawn since is not rasterised again.
+  form->Texts = witnesses;
+  Frame(viewer);
+  const std::uint64_t before = RasterisedGlyphs();
+  EXPECT_EQ(DifferingBox(Frame(viewer), reference), (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(RasterisedGlyphs(), before);
+}
+
+// Texts that change in every frame (a counter) are forgotten as they go out
+// of use: the lines kept stay within their bound.
+TEST(Overlay, ChangingTextsKeepTheLinesRememberedBounded) {
+  TViewerHost host;
+  TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
+  auto* form = viewer.As<TOverlayViewer>();
+  int frame = 0;
+  form->Texts = [&](TOverlay& overlay) {
+    for (int line = 0; line < 100; ++line)
+      overlay.Text(0, line % 140, std::to_string(frame) + " / " + std::to_string(line));
+  };
+  for (frame = 0; frame < 60; ++frame) Frame(viewer);
+  const TTextCache::TUse use = LastTextCacheUse();
+  EXPECT_LE(use.Lines, TTextCache::kMostLines);
+  EXPECT_GE(use.Lines, 100u);
+  EXPECT_EQ(use.Batches, 1);
 }
 
 TEST(Overlay, AnchorsPlaceTheTextsCornerAtThePoint) {
