@@ -676,8 +676,11 @@ class TOstrel : public TForm {
   std::int32_t FPickX = 0, FPickY = 0;
 
   // The overlay pass (OstrelOverlay.cpp): DrawOverlay's texts and the
-  // framework's; nothing at all when there is no text to draw.
+  // framework's; nothing at all when there is no text to draw. Laid out
+  // for the client area, or for a target of Width x Height pixels (a
+  // picture's) bound instead of the window's.
   void DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart);
+  void DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart, int Width, int Height, double PixelRatio);
   // ? shows and hides the key help; true when the key was taken.
   bool OverlayKey(WPARAM key, LPARAM flags);
   TOstrelOverlayState& OverlayState();

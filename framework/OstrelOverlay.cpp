@@ -264,8 +264,13 @@ TOstrelOverlayState& TOstrel::OverlayState() {
 }
 
 void TOstrel::DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart) {
-  const int width = ClientWidth(), height = ClientHeight();
-  const double ratio = WindowPixelRatio(Handle());
+  DrawOverlayPass(FrameStart, ClientWidth(), ClientHeight(), WindowPixelRatio(Handle()));
+}
+
+void TOstrel::DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart, int Width, int Height,
+                              double PixelRatio) {
+  const int width = Width, height = Height;
+  const double ratio = PixelRatio;
   TOverlay overlay(width, height, ratio);
   DrawOverlay(overlay);
   TOstrelOverlayState* state = FOverlayState.get();
