@@ -209,6 +209,15 @@ void TOstrelImGui::DrawAfterOverlay() {
   };
   if (!std::equal(panels.begin(), panels.end(), FPanels.begin(), FPanels.end(), same)) FRedrawAsked = true;
   FPanels = std::move(panels);
+  // Typed text comes while a field is being edited; otherwise keys stay
+  // keys, with no input method in between.
+  if (const bool editing = EditingText(*GImGui); editing != FTextInput) {
+    FTextInput = editing;
+    SetTextInput(Handle(), editing);
+    // The field was drawn as it was before this frame ended its editing (or
+    // began it): once more, so that it shows as it is.
+    FRedrawAsked = true;
+  }
 }
 
 void TOstrelImGui::WndProc(TMessage& Message) {
@@ -257,7 +266,10 @@ void TOstrelImGui::WndProc(TMessage& Message) {
     return;
   }
   if (msg == WM_MOUSEWHEEL) {
-    if (FPressOwner != TOwner::Scene && PanelAt(static_cast<int>(io.MousePos.x), static_cast<int>(io.MousePos.y))) {
+    // The wheel's own position decides, not the last move: the pointer may
+    // have come there with no move of its own (a window moved under it).
+    if (FPressOwner != TOwner::Scene && PanelAt(x, y)) {
+      io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
       io.MouseWheel += static_cast<float>(GET_WHEEL_DELTA_WPARAM(Message.WParam)) / WHEEL_DELTA;
       Redraw();
       return;

@@ -71,6 +71,45 @@ TEST_F(TPanelTest, PanelInputLeavesTheCameraAlone) {
   EXPECT_NE(Form->NatezenieSwiatlaOtoczenia(), 0.3f) << "the slider moved";
 }
 
+// The wheel goes to what is under it, wherever the last move was: through
+// the kit (which moves the pointer to the wheel first, as a display does)
+// and as a wheel message alone, whose own position decides.
+TEST_F(TPanelTest, TheWheelGoesWhereTheWheelIs) {
+  const auto slider = Control("Światło otoczenia");
+  const int panelX = slider.CenterX(), panelY = slider.CenterY();
+  const int sceneX = kWidth - 40, sceneY = kHeight - 40;
+  const auto wheelMessage = [&](int x, int y) {
+    Form->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(x, y));
+    return TTestResult::Pass();
+  };
+  struct TCase {
+    const char* Name;
+    int MoveX, MoveY;  // the last move
+    std::function<TTestResult()> Wheel;
+    bool Zooms;
+  };
+  const TCase cases[] = {
+      {"the kit's wheel over the scene after a move over the panel", panelX, panelY,
+       [&] { return Viewer.Wheel(sceneX, sceneY, 1); }, true},
+      {"the kit's wheel over the panel after a move over the scene", sceneX, sceneY,
+       [&] { return Viewer.Wheel(panelX, panelY, 1); }, false},
+      {"a wheel message over the scene after a move over the panel", panelX, panelY,
+       [&] { return wheelMessage(sceneX, sceneY); }, true},
+      {"a wheel message over the panel after a move over the scene", sceneX, sceneY,
+       [&] { return wheelMessage(panelX, panelY); }, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OSTREL_ASSERT_OK(Viewer.MoveTo(c.MoveX, c.MoveY));
+    const float r = Form->View().R;
+    OSTREL_ASSERT_OK(c.Wheel());
+    if (c.Zooms)
+      EXPECT_NE(Form->View().R, r) << "the scene zooms";
+    else
+      EXPECT_EQ(Form->View().R, r) << "the panel takes it";
+  }
+}
+
 TEST_F(TPanelTest, APressOnThePanelDoesNotStopASpin) {
   // A spin from a drag on the scene.
   OSTREL_ASSERT_OK(Viewer.Drag(300, 300, 360, 300, 6));
@@ -102,6 +141,10 @@ TEST_F(TPanelTest, ADragBegunOnTheSceneKeepsTurningOverThePanel) {
 
 TEST_F(TPanelTest, ATextFieldTakesTheKeysAndTheTypedText) {
   const auto field = Control("Podpis");
+  // No field is being edited: typed text does not come at all.
+  const TTestResult notEditing = Viewer.TypeText("x");
+  OSTREL_ASSERT_OK(notEditing);
+  EXPECT_NE(notEditing.Message.find("text input is off"), std::string::npos) << notEditing.Message;
   OSTREL_ASSERT_OK(Viewer.Click(field.Left() + 20, field.CenterY()));
   ASSERT_TRUE(Form->PanelsHaveKeyboard());
   // Select what is there and type over it; M is a letter of the text, not
@@ -117,6 +160,9 @@ TEST_F(TPanelTest, ATextFieldTakesTheKeysAndTheTypedText) {
   // A click on the scene gives the keys back to the viewer.
   OSTREL_ASSERT_OK(Viewer.Click(400, 300));
   EXPECT_FALSE(Form->PanelsHaveKeyboard());
+  // Text input is off again: keys are keys, and nothing is typed.
+  OSTREL_ASSERT_OK(Viewer.TypeText("x"));
+  EXPECT_EQ(Form->Label, "Łódź m");
   OSTREL_ASSERT_OK(Viewer.Key('M'));
   EXPECT_TRUE(Form->GetMgla());
   OSTREL_ASSERT_OK(Viewer.Key(VK_OEM_2, {TShiftStateItem::ssShift}));
