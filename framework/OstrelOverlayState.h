@@ -132,6 +132,9 @@ char32_t NextCodePoint(std::string_view text, std::size_t& pos);
 // How many glyphs every text cache of the process has rasterised: what
 // tests read to see that an unchanged text is not rasterised again.
 std::uint64_t RasterisedGlyphs();
+// How many lines every text cache of the process has composed into its
+// texture: what tests read to see that a line kept there is drawn from it.
+std::uint64_t ComposedLines();
 // What the text cache that drew last held when its frame ended.
 TTextCache::TUse LastTextCacheUse();
 

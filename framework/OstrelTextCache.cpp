@@ -14,6 +14,7 @@
 namespace {
 
 std::uint64_t gRasterised = 0;
+std::uint64_t gComposed = 0;
 TTextCache::TUse gLastUse;
 
 // Shelf heights: a line goes into a shelf a little taller than it at most.
@@ -73,6 +74,7 @@ char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
 }
 
 std::uint64_t RasterisedGlyphs() { return gRasterised; }
+std::uint64_t ComposedLines() { return gComposed; }
 TTextCache::TUse LastTextCacheUse() { return gLastUse; }
 
 // A glyph's ink: its coverage, trimmed to the pixels with any, placed from
@@ -230,6 +232,7 @@ int TTextCache::LineWidth(int pixels, std::string_view line) { return Line(pixel
 // Where two glyphs' ink meets, the coverage is what drawing one over the
 // other would give.
 void TTextCache::Compose(const TLine& line) {
+  ++gComposed;
   FScratch.assign(static_cast<std::size_t>(line.Width) * static_cast<std::size_t>(line.Height), 0);
   for (std::size_t i = 0; i < line.Glyphs.size(); ++i) {
     const TGlyph& glyph = *Glyph(line.Pixels, line.Glyphs[i]);

@@ -18,6 +18,7 @@
 #include "OstrelOverlayState.h"
 #include "OstrelTesting.h"
 #include "OstrelTestingGTest.h"
+#include "OstrelTiles.h"
 #include "PngFile.h"
 
 namespace {
@@ -225,6 +226,63 @@ TEST(Overlay, ChangingTextsKeepTheLinesRememberedBounded) {
   EXPECT_LE(use.Lines, TTextCache::kMostLines);
   EXPECT_GE(use.Lines, 100u);
   EXPECT_EQ(use.Batches, 1);
+}
+
+// A frame draws the viewer's texts and the framework's in two passes, with
+// the frame read for pictures between them: one frame of the text cache.
+// Lines enough to reach the cache's bound, and a notice: a second frame of
+// the same texts composes no line again.
+TEST(Overlay, TheViewersLinesStayCachedThroughBothPassesOfAFrame) {
+  TViewerHost host;
+  TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
+  auto* form = viewer.As<TOverlayViewer>();
+  form->Texts = [](TOverlay& overlay) {
+    for (std::size_t line = 0; line < TTextCache::kMostLines; ++line)
+      overlay.Text(static_cast<int>(line % 150), static_cast<int>(line % 140), std::to_string(line));
+  };
+  form->ShowMessage("Komunikat", 60000);
+  Frame(viewer);
+  const std::uint64_t composed = ComposedLines(), rasterised = RasterisedGlyphs();
+  Frame(viewer);
+  EXPECT_EQ(ComposedLines(), composed);
+  EXPECT_EQ(RasterisedGlyphs(), rasterised);
+  EXPECT_GT(LastTextCacheUse().Lines, TTextCache::kMostLines) << "both passes' lines kept";
+}
+
+// The tiles of a picture draw the viewer's texts again, each in a frame of
+// its own: the whole picture is one frame of the text cache. Large letters
+// whose glyphs take more than the cache keeps, in more lines than its
+// texture holds at once, so each tile composes lines again: each glyph is
+// still rasterised once for the picture.
+TEST(Overlay, ATiledPictureRasterisesEachGlyphOnceWhateverItsTextsTake) {
+  // The letters from U+00C0 to U+017F (two bytes of UTF-8 each), eight a
+  // line.
+  std::vector<std::string> lines;
+  std::size_t letters = 0;
+  for (char32_t c = 0xC0; c <= 0x17F; ++c, ++letters) {
+    if (letters % 8 == 0) lines.emplace_back();
+    lines.back() += static_cast<char>(0xC0 | (c >> 6));
+    lines.back() += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  TViewerHost host;
+  TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
+  auto* form = viewer.As<TOverlayViewer>();
+  form->Texts = [&](TOverlay& overlay) {
+    TTextStyle style;
+    style.Size = 250;  // in a picture twice the window's size: the largest letters drawn
+    for (std::size_t i = 0; i < lines.size(); ++i) overlay.Text(0, static_cast<int>(i * 4), lines[i], style);
+  };
+  Frame(viewer);
+  const std::uint64_t before = RasterisedGlyphs();
+  TTileOptions options;
+  options.TileSize = kWidth;
+  std::string reason;
+  const TOstrelImage picture = CapturePicture(*form, 2 * kWidth, 2 * kHeight, 1, options, &reason);
+  ASSERT_FALSE(picture.Empty()) << reason;
+  EXPECT_EQ(RasterisedGlyphs() - before, letters);
+  const TTextCache::TUse use = LastTextCacheUse();
+  EXPECT_LT(use.Glyphs, 2 * letters) << "the glyphs outgrew the cache's bound";
+  EXPECT_GT(use.Batches, 4) << "more lines than the texture holds, in every tile";
 }
 
 TEST(Overlay, AnchorsPlaceTheTextsCornerAtThePoint) {
