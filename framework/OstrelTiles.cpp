@@ -32,6 +32,18 @@ struct TOstrelTileAccess {
   }
   // Whether the frame fills section cuts, which needs a stencil buffer.
   static bool NeedsStencil(const TOstrel& Form) { return Form.SectionsCut() && Form.SectionCaps(); }
+  // Every tile of a picture is one frame of the viewer's text cache: the
+  // texts each tile draws again stay cached from one tile to the next.
+  class TPictureTexts {
+   public:
+    explicit TPictureTexts(TOstrel& Form) : FForm(Form) { FForm.BeginTextFrame(); }
+    ~TPictureTexts() { FForm.EndTextFrame(); }
+    TPictureTexts(const TPictureTexts&) = delete;
+    TPictureTexts& operator=(const TPictureTexts&) = delete;
+
+   private:
+    TOstrel& FForm;
+  };
 };
 
 namespace {
@@ -188,6 +200,7 @@ class TTiledPicture {
 
   TOstrel& FForm;
   const int FWidth, FHeight, FK, FMargin;
+  const TOstrelTileAccess::TPictureTexts FTexts;
   const TSavedGlState FSaved;  // everything a picture's drawing changes
   TFramebufferApi FApi;
   std::unique_ptr<TOffscreenTarget> FOffscreen;
@@ -254,7 +267,12 @@ TTiledPicture::TTiledPicture(TOstrel& Form, int Width, int Height, int Supersamp
       FWidth(Width),
       FHeight(Height),
       FK(Supersample),
-      FMargin(Options.Margin < 0 ? DriverMargin() : Options.Margin) {
+      FMargin(Options.Margin < 0 ? DriverMargin() : Options.Margin),
+      FTexts(Form) {
+  if (!FSaved.Saved()) {
+    FError = Lang("scena zostawiła pełny stos atrybutów OpenGL", "the scene left an OpenGL attribute stack full");
+    return;
+  }
   const int k = FK;
   GLint maxViewport[2] = {0, 0};
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
