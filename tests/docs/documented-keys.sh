@@ -157,8 +157,8 @@ e2e_log "two-windows: Escape in the second window ends it; the main one stays"
 stop two-windows
 
 # section-viewer: C opens the cut and fills it again; Alt+5 shows it in
-# perspective, Home comes back to the orthographic top view it started
-# with; a Ctrl + drag on the cut moves the plane.
+# perspective, Home comes back to the orthographic isometric view it
+# started with; a Ctrl + drag on the cut moves the plane.
 start section-viewer "$(program section-viewer/section-viewer)"
 e2e_wait_picture_still "$window" "$CHANGE_SECONDS"
 capped=$E2E_SHOT
@@ -174,8 +174,8 @@ e2e_log "section-viewer: C opens the cut and fills it again"
 e2e_key "$window" alt+5
 e2e_wait_picture_change "$window" "$capped" "$CHANGE_SECONDS"
 e2e_key "$window" Home
-e2e_poll "$CHANGE_SECONDS" shot_is "$capped" || e2e_fail "Home did not come back to the top view (${E2E_SHOT##*/})"
-e2e_log "section-viewer: Alt+5 shows the perspective, Home the orthographic top view"
+e2e_poll "$CHANGE_SECONDS" shot_is "$capped" || e2e_fail "Home did not come back to the start view (${E2E_SHOT##*/})"
+e2e_log "section-viewer: Alt+5 shows the perspective, Home the orthographic start view"
 e2e_mouse_move "$window" 240 180
 xdotool keydown Control_L
 e2e_mouse_down 1
