@@ -26,7 +26,7 @@
 #include "BenchSupport.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
-#include "OstrelTiles.h"
+#include "pictures/OstrelTiles.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "Clipbrd.h"
 #include "Glyphs.h"
-#include "OstrelPassState.h"
+#include "overlay/OstrelPassState.h"
 
 namespace {
 

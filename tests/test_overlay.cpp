@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "Clipbrd.h"
-#include "OstrelOverlayState.h"
 #include "OstrelTesting.h"
 #include "OstrelTestingGTest.h"
-#include "PngFile.h"
+#include "overlay/OstrelOverlayState.h"
+#include "pictures/PngFile.h"
 
 namespace {
 

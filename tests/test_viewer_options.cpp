@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "OstrelOptions.h"
-#include "PngFile.h"
-#include "SnapshotView.h"
 #include "ViewSupport.h"
+#include "pictures/PngFile.h"
+#include "pictures/SnapshotView.h"
 
 namespace {
 

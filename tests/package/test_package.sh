@@ -106,7 +106,7 @@ check_dev_contents() {
     usr/share/doc/libostrel-dev/html/frame-order.svg
     usr/share/doc/libostrel-dev/html/input-path.svg
   )
-  for header in "$SOURCE_DIR"/platform/include/*.h "$SOURCE_DIR/framework/Ostrel.h" \
+  for header in "$SOURCE_DIR"/platform/include/*.h "$SOURCE_DIR/framework/form/Ostrel.h" \
                 "$SOURCE_DIR/bezier/Bezier.h" "$SOURCE_DIR"/testing/OstrelTesting*.h; do
     required+=("usr/include/ostrel/${header##*/}")
   done

@@ -1,7 +1,7 @@
 // A viewer's caption notices: what the view keys, drops and snapshots say
 // for about three seconds (and at the foot of the view with NoticesInView),
 // after which the caption they replaced comes back.
-#include "OstrelNotices.h"
+#include "overlay/OstrelNotices.h"
 #include "Ostrel.h"
 
 void TOstrel::ShowNotice(const std::string& Text) {

@@ -1,4 +1,4 @@
-#include "GlState.h"
+#include "glstate/GlState.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "PngErrorText.h"
+#include "pictures/PngErrorText.h"
 
 namespace {
 

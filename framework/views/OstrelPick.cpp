@@ -9,8 +9,8 @@
 #include <limits>
 #include <vector>
 
-#include "GlState.h"
 #include "Ostrel.h"
+#include "glstate/GlState.h"
 
 namespace {
 

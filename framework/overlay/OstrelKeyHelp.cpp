@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Ostrel.h"
-#include "OstrelOverlayState.h"
+#include "overlay/OstrelOverlayState.h"
 
 namespace {
 

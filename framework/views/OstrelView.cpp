@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "Ostrel.h"
-#include "OstrelSum.h"
+#include "form/OstrelSum.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "ExtCtrls.h"
 #include "Ostrel.h"
-#include "OstrelCaptions.h"
-#include "OstrelOverlayState.h"
-#include "OstrelPassState.h"
+#include "form/OstrelCaptions.h"
+#include "overlay/OstrelOverlayState.h"
+#include "overlay/OstrelPassState.h"
 #include "SysUtils.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "SnapshotName.h"
+#include "pictures/SnapshotName.h"
 
 #include <cstdio>
 

@@ -9,10 +9,10 @@
 
 #include "Dialogs.h"
 #include "Ostrel.h"
-#include "OstrelTiles.h"
-#include "PicturesFolder.h"
-#include "PngErrorText.h"
-#include "SnapshotName.h"
+#include "pictures/OstrelTiles.h"
+#include "pictures/PicturesFolder.h"
+#include "pictures/PngErrorText.h"
+#include "pictures/SnapshotName.h"
 
 namespace {
 

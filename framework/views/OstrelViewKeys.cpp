@@ -7,7 +7,7 @@
 
 #include "Clipbrd.h"
 #include "Ostrel.h"
-#include "SnapshotView.h"
+#include "pictures/SnapshotView.h"
 
 void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
   const LPARAM modifiers = flags & (KF_SHIFT | KF_CONTROL | KF_ALTDOWN);

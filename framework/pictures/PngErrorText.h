@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "PngFile.h"
+#include "pictures/PngFile.h"
 
 // The words a reason is given in.
 enum class TPngErrorWords {

@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "ExtCtrls.h"
-#include "OstrelOverlayState.h"
-#include "OstrelRecording.h"
-#include "OstrelTiles.h"
-#include "PngErrorText.h"
-#include "SnapshotView.h"
+#include "overlay/OstrelOverlayState.h"
+#include "pictures/OstrelRecording.h"
+#include "pictures/OstrelTiles.h"
+#include "pictures/PngErrorText.h"
+#include "pictures/SnapshotView.h"
 
 namespace {
 

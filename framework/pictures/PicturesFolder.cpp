@@ -1,4 +1,4 @@
-#include "PicturesFolder.h"
+#include "pictures/PicturesFolder.h"
 
 #include <sys/stat.h>
 

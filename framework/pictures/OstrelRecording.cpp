@@ -1,4 +1,4 @@
-#include "OstrelRecording.h"
+#include "pictures/OstrelRecording.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,10 +12,10 @@
 
 #include "Dialogs.h"
 #include "ExtCtrls.h"
-#include "PicturesFolder.h"
-#include "PngErrorText.h"
-#include "PngFile.h"
-#include "SnapshotName.h"
+#include "pictures/PicturesFolder.h"
+#include "pictures/PngErrorText.h"
+#include "pictures/PngFile.h"
+#include "pictures/SnapshotName.h"
 
 // --- Names ------------------------------------------------------------------------
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Ostrel.h"
-#include "PngFile.h"
+#include "pictures/PngFile.h"
 
 // The largest side of a picture, in pixels, and the largest supersampling.
 inline constexpr int kMaxPictureSide = 16384;

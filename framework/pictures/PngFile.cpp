@@ -9,7 +9,7 @@
 // before libpng takes memory for it, the limits on what a chunk may take
 // are set for each chunk from the text already kept, and a read of the
 // texts skips the image data without reading it.
-#include "PngFile.h"
+#include "pictures/PngFile.h"
 
 #include <png.h>
 

@@ -8,12 +8,12 @@
 
 #include "Dialogs.h"
 #include "Ostrel.h"
-#include "PicturesFolder.h"
-#include "PixelRead.h"
-#include "PngErrorText.h"
-#include "PngFile.h"
-#include "SnapshotName.h"
-#include "SnapshotView.h"
+#include "pictures/PicturesFolder.h"
+#include "pictures/PixelRead.h"
+#include "pictures/PngErrorText.h"
+#include "pictures/PngFile.h"
+#include "pictures/SnapshotName.h"
+#include "pictures/SnapshotView.h"
 
 namespace {
 TPngWriteResult WriteSnapshot(const std::string& Path, const TOstrelImage& Image, const TOstrelView& View,

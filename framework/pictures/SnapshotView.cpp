@@ -1,9 +1,9 @@
-#include "SnapshotView.h"
+#include "pictures/SnapshotView.h"
 
 #include <exception>
 
-#include "PngErrorText.h"
-#include "PngFile.h"
+#include "pictures/PngErrorText.h"
+#include "pictures/PngFile.h"
 
 bool ReadSnapshotView(const std::string& Path, TOstrelView& View, std::string& Reason) {
   try {

@@ -1,7 +1,7 @@
 #define GL_GLEXT_PROTOTYPES 1
-#include "PixelRead.h"
+#include "pictures/PixelRead.h"
 
-#include "GlState.h"
+#include "glstate/GlState.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -1,4 +1,4 @@
-#include "OstrelTiles.h"
+#include "pictures/OstrelTiles.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -9,9 +9,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "GlState.h"
-#include "PixelRead.h"
-#include "SnapshotView.h"
+#include "glstate/GlState.h"
+#include "pictures/PixelRead.h"
+#include "pictures/SnapshotView.h"
 
 // What the tile drawing reaches inside the viewer: one frame drawn for a
 // tile, never presented.

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "Ostrel.h"
-#include "OstrelSum.h"
+#include "form/OstrelSum.h"
 
 namespace {
 

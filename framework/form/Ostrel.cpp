@@ -9,10 +9,10 @@
 #include <cstdlib>
 
 #include "Dialogs.h"
-#include "OstrelCaptions.h"
-#include "OstrelNotices.h"
-#include "OstrelOverlayState.h"
-#include "OstrelSum.h"
+#include "form/OstrelCaptions.h"
+#include "overlay/OstrelNotices.h"
+#include "overlay/OstrelOverlayState.h"
+#include "form/OstrelSum.h"
 #include "OstrelVersion.h"
 #include "ShellApi.h"
 #include "SysUtils.h"
@@ -22,7 +22,7 @@ namespace {
 // The program's icon, rendered from share/org.ostrel.Demo.svg.
 constexpr int kIconSize = 48;
 constexpr std::uint8_t kIcon[kIconSize * kIconSize * 4] = {
-#include "OstrelIcon.inc"
+#include "form/OstrelIcon.inc"
 };
 
 // The about box's line under the framework's name and version.

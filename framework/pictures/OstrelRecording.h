@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Ostrel.h"
-#include "OstrelTiles.h"
+#include "pictures/OstrelTiles.h"
 
 // "1 klatka", "3 klatki", "120 klatek": a count of frames in words.
 std::string FramesText(int Count);
