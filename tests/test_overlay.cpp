@@ -15,7 +15,7 @@
 #include "Clipbrd.h"
 #include "OstrelTesting.h"
 #include "OstrelTestingGTest.h"
-#include "overlay/OstrelOverlayState.h"
+#include "overlay/GlyphAtlas.h"
 #include "pictures/PngFile.h"
 
 namespace {

@@ -9,13 +9,12 @@
 #include <cstdlib>
 
 #include "Dialogs.h"
-#include "form/OstrelCaptions.h"
-#include "overlay/OstrelNotices.h"
-#include "overlay/OstrelOverlayState.h"
-#include "form/OstrelSum.h"
 #include "OstrelVersion.h"
 #include "ShellApi.h"
 #include "SysUtils.h"
+#include "form/OstrelCaptions.h"
+#include "form/OstrelSum.h"
+#include "overlay/OstrelOverlayState.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include "ExtCtrls.h"
 #include "Ostrel.h"
+#include "SysUtils.h"
 #include "form/OstrelCaptions.h"
 #include "overlay/OstrelOverlayState.h"
 #include "overlay/OstrelPassState.h"
-#include "SysUtils.h"
 
 namespace {
 
@@ -346,9 +346,6 @@ void AddKeyHelp(TGlyphAtlas& atlas, const std::vector<TKeyHelpLine>& lines, int 
   }
 }
 
-constexpr int kMostNotices = 5;
-std::uint64_t gRasterised = 0;
-
 }  // namespace
 
 // --- The pass's state -------------------------------------------------------
@@ -395,133 +392,6 @@ bool TOverlay::Text3D(double SX, double SY, double SZ, std::string_view Utf8, TT
   return true;
 }
 
-// --- The glyph atlas -------------------------------------------------------
-
-std::uint64_t RasterisedGlyphs() { return gRasterised; }
-
-const TGlyphAtlas::TFaceInfo& TGlyphAtlas::Face(int pixels) {
-  auto found = FFaces.find(pixels);
-  if (found != FFaces.end()) return found->second;
-  TFaceInfo info;
-  info.Face = TGlyphFace::Open(pixels);
-  if (info.Face) {
-    info.LineHeight = info.Face->LineHeight();
-    info.Ascent = info.Face->Ascent();
-  }
-  return FFaces.emplace(pixels, std::move(info)).first->second;
-}
-
-bool TGlyphAtlas::Place(int width, int height, int& x, int& y) {
-  constexpr int kLargest = 4096;
-  if (FSize == 0) {
-    FSize = 256;
-    FPixels.assign(static_cast<std::size_t>(FSize) * FSize, 0);
-    FResized = true;
-  }
-  for (;;) {
-    if (FShelfX + width > FSize) {  // the next shelf
-      FShelfY += FShelfHeight;
-      FShelfX = 0;
-      FShelfHeight = 0;
-    }
-    if (width <= FSize && FShelfY + height <= FSize) break;
-    if (FSize >= kLargest) return false;
-    // Twice the size: the glyphs placed keep their places.
-    const int size = FSize * 2;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size, 0);
-    for (int row = 0; row < FSize; ++row)
-      std::memcpy(&pixels[static_cast<std::size_t>(row) * size], &FPixels[static_cast<std::size_t>(row) * FSize],
-                  static_cast<std::size_t>(FSize));
-    FPixels = std::move(pixels);
-    FSize = size;
-    FResized = true;
-  }
-  x = FShelfX;
-  y = FShelfY;
-  FShelfX += width + 1;  // a blank column between glyphs
-  FShelfHeight = std::max(FShelfHeight, height + 1);
-  return true;
-}
-
-const TGlyphAtlas::TGlyph* TGlyphAtlas::Glyph(int pixels, char32_t codePoint) {
-  // The common letters of a size through a table, the rest through the map.
-  std::vector<const TGlyph*>* table = nullptr;
-  if (codePoint < kTableSize) {
-    table = &FTables[pixels];
-    if (table->empty()) table->resize(kTableSize, nullptr);
-    if (const TGlyph* known = (*table)[codePoint]) return known;
-  }
-  const TGlyph* glyph = Rasterise(pixels, codePoint);
-  if (table) (*table)[codePoint] = glyph;
-  return glyph;
-}
-
-const TGlyphAtlas::TGlyph* TGlyphAtlas::Rasterise(int pixels, char32_t codePoint) {
-  const auto key = std::make_pair(pixels, codePoint);
-  auto found = FGlyphs.find(key);
-  if (found != FGlyphs.end()) return &found->second;
-  const TFaceInfo& face = Face(pixels);
-  if (!face.Face) return nullptr;
-  TGlyphImage image;
-  if (!face.Face->Render(codePoint, image) && !face.Face->Render(0xFFFD, image)) return nullptr;
-  ++gRasterised;
-  // Only the ink's box goes into the atlas: the fewer pixels a quad
-  // covers, the less each frame blends.
-  int inkLeft = image.Width, inkRight = 0, inkTop = image.Height, inkBottom = 0;
-  for (int row = 0; row < image.Height; ++row)
-    for (int column = 0; column < image.Width; ++column)
-      if (image.Coverage[static_cast<std::size_t>(row) * static_cast<std::size_t>(image.Width) +
-                         static_cast<std::size_t>(column)] != 0) {
-        inkLeft = std::min(inkLeft, column);
-        inkRight = std::max(inkRight, column + 1);
-        inkTop = std::min(inkTop, row);
-        inkBottom = std::max(inkBottom, row + 1);
-      }
-  TGlyph glyph;
-  glyph.Advance = image.Advance;
-  if (inkRight > inkLeft && inkBottom > inkTop) {
-    glyph.Width = inkRight - inkLeft;
-    glyph.Height = inkBottom - inkTop;
-    glyph.Left = image.Left + inkLeft;
-    glyph.Top = inkTop;
-    if (!Place(glyph.Width, glyph.Height, glyph.X, glyph.Y)) return nullptr;
-    for (int row = 0; row < glyph.Height; ++row)
-      std::memcpy(&FPixels[static_cast<std::size_t>(glyph.Y + row) * FSize + static_cast<std::size_t>(glyph.X)],
-                  &image.Coverage[static_cast<std::size_t>(inkTop + row) * static_cast<std::size_t>(image.Width) +
-                                  static_cast<std::size_t>(inkLeft)],
-                  static_cast<std::size_t>(glyph.Width));
-    if (FDirtyBottom <= FDirtyTop) {
-      FDirtyTop = glyph.Y;
-      FDirtyBottom = glyph.Y + glyph.Height;
-    } else {
-      FDirtyTop = std::min(FDirtyTop, glyph.Y);
-      FDirtyBottom = std::max(FDirtyBottom, glyph.Y + glyph.Height);
-    }
-  }
-  return &FGlyphs.emplace(key, glyph).first->second;
-}
-
-void TGlyphAtlas::Upload() {
-  if (FSize == 0) Place(0, 0, FShelfX, FShelfY);  // an empty atlas still has a texture
-  if (FTexture == 0) {
-    glGenTextures(1, &FTexture);
-    FResized = true;
-  }
-  glBindTexture(GL_TEXTURE_2D, FTexture);
-  if (FResized) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, FSize, FSize, 0, GL_ALPHA, GL_UNSIGNED_BYTE, FPixels.data());
-  } else if (FDirtyBottom > FDirtyTop) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, FDirtyTop, FSize, FDirtyBottom - FDirtyTop, GL_ALPHA, GL_UNSIGNED_BYTE,
-                    &FPixels[static_cast<std::size_t>(FDirtyTop) * FSize]);
-  }
-  FResized = false;
-  FDirtyTop = FDirtyBottom = 0;
-}
-
 // --- The viewer's overlay ----------------------------------------------------
 
 TOstrelOverlayState& TOstrel::OverlayState() {
@@ -537,22 +407,16 @@ void TOstrel::DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart) 
   TOstrelOverlayState* state = FOverlayState.get();
   if (ShowFrameRate) {
     state = &OverlayState();
-    const auto now = std::chrono::steady_clock::now();
-    auto& frames = state->Frames;
-    frames.emplace_back(now, std::chrono::duration<double, std::milli>(now - FrameStart).count());
-    std::erase_if(frames, [&](const auto& f) { return now - f.first > std::chrono::seconds(1); });
-    double sum = 0;
-    for (const auto& f : frames) sum += f.second;
-    const double ms = std::round(sum / static_cast<double>(frames.size()) * 10) / 10;
+    state->FrameRate.Add(FrameStart, std::chrono::steady_clock::now());
     TTextStyle style;
     style.Anchor = TTextAnchor::TopRight;
     style.Box = true;
     const int margin = static_cast<int>(std::lround(8 * ratio));
-    overlay.Text(width - margin, margin, std::to_string(frames.size()) + " kl./s   " + FloatToStr(ms) + " ms", style);
+    overlay.Text(width - margin, margin, state->FrameRate.Text(), style);
   } else if (state) {
-    state->Frames.clear();
+    state->FrameRate.Clear();
   }
-  const bool notices = state && !state->Notices.empty();
+  const bool notices = state && !state->Messages.empty();
   const bool help = state && state->KeyHelpShown;
   if (overlay.Items().empty() && !notices && !help) return;  // nothing to draw: no GL call
 
@@ -563,7 +427,7 @@ void TOstrel::DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart) 
   if (notices) {
     // The newest lowest, the older ones above it.
     int bottom = height - margin;
-    for (auto n = state->Notices.rbegin(); n != state->Notices.rend(); ++n) {
+    for (auto n = state->Messages.rbegin(); n != state->Messages.rend(); ++n) {
       TTextStyle style;
       style.Anchor = TTextAnchor::BottomCenter;
       style.Box = true;
@@ -574,42 +438,4 @@ void TOstrel::DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart) 
   }
   if (help) AddKeyHelp(atlas, KeyHelp(), width, height, ratio, ops);
   DrawOps(atlas, ops, width, height);
-}
-
-void TOstrel::ShowMessage(std::string_view Utf8, int Milliseconds) {
-  TOstrelOverlayState& state = OverlayState();
-  auto& notices = state.Notices;
-  auto same = std::find_if(notices.begin(), notices.end(), [&](const auto& n) { return n.Text == Utf8; });
-  if (same != notices.end()) {
-    delete same->Timer;
-    notices.erase(same);
-  }
-  if (Milliseconds > 0 && !Utf8.empty()) {
-    if (notices.size() >= kMostNotices) {
-      delete notices.front().Timer;
-      notices.erase(notices.begin());
-    }
-    auto* timer = new TTimer(this);
-    timer->SetInterval(static_cast<unsigned>(Milliseconds));
-    timer->OnTimer = [this, timer](TObject*) { NoticeExpired(timer); };
-    timer->SetEnabled(true);
-    notices.push_back({std::string(Utf8), timer});
-  }
-  RenderFrame();
-}
-
-void TOstrel::NoticeExpired(TTimer* Timer) {
-  auto& notices = OverlayState().Notices;
-  auto found = std::find_if(notices.begin(), notices.end(), [&](const auto& n) { return n.Timer == Timer; });
-  if (found == notices.end()) return;
-  notices.erase(found);
-  delete Timer;  // from its own tick, which the timer allows
-  RenderFrame();
-}
-
-std::vector<std::string> TOstrel::Messages() const {
-  std::vector<std::string> texts;
-  if (FOverlayState)
-    for (const auto& n : FOverlayState->Notices) texts.push_back(n.Text);
-  return texts;
 }
