@@ -13,6 +13,7 @@
 #include "ShellApi.h"
 #include "SysUtils.h"
 #include "form/OstrelCaptions.h"
+#include "form/OstrelKeys.h"
 #include "form/OstrelSum.h"
 #include "overlay/OstrelOverlayState.h"
 
@@ -202,15 +203,9 @@ void TOstrel::WndProc(TMessage& Message) {
       break;
     case WM_PAINT: RenderFrame(); break;
     case WM_KEYDOWN:
-      switch (Message.WParam) {
-        case VK_RETURN: ToggleMaximized(); break;
-        case VK_ESCAPE: Close(); break;
-        case VK_F1: ShowAboutBox(); break;
-        default:
-          if (OverlayKey(Message.WParam, Message.LParam)) break;
-          if (ViewKeys) ViewKey(Message.WParam, Message.LParam);
-          break;
-      }
+      // Enter, Escape, F1 and the others of the framework's key table.
+      if (const TFrameworkKey* key = FindFrameworkKey(Message.WParam, Message.LParam, ViewKeys))
+        if (key->OnRepeat || !(Message.LParam & KF_REPEAT)) key->Act(*this);
       break;
     case WM_DROPFILES:
       if (ViewKeys) DropFile(DragQueryFile(reinterpret_cast<HDROP>(Message.WParam), 0));

@@ -597,9 +597,11 @@ class TOstrel : public TForm {
   void ShowNotice(const std::string& Text);
 
  private:
+  // The framework's keys (form/OstrelKeys.h) act through these.
+  friend struct TOstrelKeyHandlers;
   // The view keys and drops, and the caption notices they give.
-  void ViewKey(WPARAM key, LPARAM flags);
   void SnapshotToPicturesFolder();
+  void CopyView();
   void PasteView();
   void DropFile(const std::string& Path);
   void NoticeTimerTick();
@@ -678,11 +680,17 @@ class TOstrel : public TForm {
   // The overlay pass (OstrelOverlay.cpp): DrawOverlay's texts and the
   // framework's; nothing at all when there is no text to draw.
   void DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart);
-  // ? shows and hides the key help; true when the key was taken.
-  bool OverlayKey(WPARAM key, LPARAM flags);
   TOstrelOverlayState& OverlayState();
   void NoticeExpired(TTimer* Timer);
   std::unique_ptr<TOstrelOverlayState> FOverlayState;
+
+  // The keys a viewer describes (DescribeKey), in the order described.
+  struct TDescribedKey {
+    WORD Key = 0;
+    TShiftState Shift;
+    std::string Text;
+  };
+  std::vector<TDescribedKey> FDescribedKeys;
 };
 
 /// The perspective projection's frustum, as glFrustum takes it.

@@ -1,85 +1,9 @@
-// The key help: the mouse, the framework's keys and the keys a viewer
-// describes, in Polish; ? (Shift+/) shows and hides it over the view.
-#include <algorithm>
-
+// The key help: the mouse, the framework's keys (form/OstrelKeys.h) and the
+// keys a viewer describes, in Polish; ? (Shift+/) shows and hides it over
+// the view.
 #include "Ostrel.h"
+#include "form/OstrelKeys.h"
 #include "overlay/OstrelOverlayState.h"
-
-namespace {
-
-std::string BareKeyName(WORD key) {
-  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return std::string(1, static_cast<char>(key));
-  if (key >= VK_F1 && key < VK_F1 + 12) return "F" + std::to_string(key - VK_F1 + 1);
-  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9) return "Num " + std::to_string(key - VK_NUMPAD0);
-  switch (key) {
-    case VK_BACK: return "Backspace";
-    case VK_TAB: return "Tab";
-    case VK_RETURN: return "Enter";
-    case VK_ESCAPE: return "Escape";
-    case VK_SPACE: return "Spacja";
-    case VK_PRIOR: return "Page Up";
-    case VK_NEXT: return "Page Down";
-    case VK_END: return "End";
-    case VK_HOME: return "Home";
-    case VK_LEFT: return "←";
-    case VK_UP: return "↑";
-    case VK_RIGHT: return "→";
-    case VK_DOWN: return "↓";
-    case VK_INSERT: return "Insert";
-    case VK_DELETE: return "Delete";
-    case VK_MULTIPLY: return "Num *";
-    case VK_ADD: return "Num +";
-    case VK_SUBTRACT: return "Num -";
-    case VK_DECIMAL: return "Num ,";
-    case VK_DIVIDE: return "Num /";
-    case VK_OEM_1: return ";";
-    case VK_OEM_PLUS: return "=";
-    case VK_OEM_COMMA: return ",";
-    case VK_OEM_MINUS: return "-";
-    case VK_OEM_PERIOD: return ".";
-    case VK_OEM_2: return "/";
-    case VK_OEM_3: return "`";
-    case VK_OEM_4: return "[";
-    case VK_OEM_5: return "\\";
-    case VK_OEM_6: return "]";
-    case VK_OEM_7: return "'";
-    default: return "klawisz " + std::to_string(key);
-  }
-}
-
-bool IsHelpKey(WPARAM key, LPARAM flags) {
-  return key == VK_OEM_2 && (flags & (KF_SHIFT | KF_CONTROL | KF_ALTDOWN)) == KF_SHIFT;
-}
-
-}  // namespace
-
-std::string KeyName(WORD Key, TShiftState Shift) {
-  using enum TShiftStateItem;
-  if (Key == VK_OEM_2 && Shift == TShiftState{ssShift}) return "?";
-  std::string name;
-  if (Shift.Contains(ssCtrl)) name += "Ctrl+";
-  if (Shift.Contains(ssAlt)) name += "Alt+";
-  if (Shift.Contains(ssShift)) name += "Shift+";
-  return name + BareKeyName(Key);
-}
-
-void TOstrel::DescribeKey(WORD Key, TShiftState Shift, std::string_view Utf8) {
-  using enum TShiftStateItem;
-  TShiftState modifiers;
-  for (const TShiftStateItem item : {ssShift, ssCtrl, ssAlt})
-    if (Shift.Contains(item)) modifiers << item;
-  auto& keys = OverlayState().Keys;
-  auto same =
-      std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.Key == Key && k.Shift == modifiers; });
-  if (Utf8.empty()) {
-    if (same != keys.end()) keys.erase(same);
-  } else if (same != keys.end()) {
-    same->Text = Utf8;
-  } else {
-    keys.push_back({Key, modifiers, std::string(Utf8)});
-  }
-  if (KeyHelpShown()) RenderFrame();
-}
 
 std::vector<TKeyHelpLine> TOstrel::KeyHelp() const {
   std::vector<TKeyHelpLine> lines;
@@ -93,25 +17,15 @@ std::vector<TKeyHelpLine> TOstrel::KeyHelp() const {
     lines.push_back({"Shift+klik", "wskazanie punktu sceny"});
     if (PivotOnDoubleClick) lines.push_back({"Podwójny klik", "środek obrotu w punkcie; na tle: cała scena"});
   }
-  lines.push_back({"Klawisze okna", ""});
-  lines.push_back({"Enter", "maksymalizacja i przywrócenie okna"});
-  lines.push_back({"Escape", "zamknięcie okna"});
-  lines.push_back({"F1", "o programie"});
-  lines.push_back({"?", "ta pomoc: pokazanie i ukrycie"});
-  if (ViewKeys) {
-    lines.push_back({"Klawisze widoku", ""});
-    lines.push_back({"Ctrl+S", "zdjęcie do folderu obrazów"});
-    lines.push_back({"Ctrl+Shift+S", "duże zdjęcie"});
-    lines.push_back({"Ctrl+R", "nagrywanie: początek i koniec"});
-    lines.push_back({"Ctrl+C", "widok do schowka"});
-    lines.push_back({"Ctrl+V", "widok ze schowka"});
-    lines.push_back({"Home", "widok początkowy"});
-    lines.push_back({"Shift+Home", "cała scena w widoku"});
-    lines.push_back({"Upuszczenie zdjęcia", "jego widok"});
+  for (const TFrameworkKeyGroup& group : FrameworkKeyGroups()) {
+    if (group.Group == TKeyGroup::View && !ViewKeys) continue;
+    lines.push_back({group.Help, ""});
+    for (const TFrameworkKey& key : FrameworkKeys())
+      if (key.Group == group.Group) lines.push_back({KeyName(key), key.Help});
   }
-  if (FOverlayState && !FOverlayState->Keys.empty()) {
+  if (!FDescribedKeys.empty()) {
     lines.push_back({"Klawisze programu", ""});
-    for (const auto& k : FOverlayState->Keys) lines.push_back({KeyName(k.Key, k.Shift), k.Text});
+    for (const auto& k : FDescribedKeys) lines.push_back({KeyName(k.Key, k.Shift), k.Text});
   }
   return lines;
 }
@@ -122,10 +36,4 @@ void TOstrel::ShowKeyHelp(bool Value) {
   if (KeyHelpShown() == Value) return;
   OverlayState().KeyHelpShown = Value;
   RenderFrame();
-}
-
-bool TOstrel::OverlayKey(WPARAM key, LPARAM flags) {
-  if (!IsHelpKey(key, flags)) return false;
-  if (!(flags & KF_REPEAT)) ShowKeyHelp(!KeyHelpShown());
-  return true;
 }

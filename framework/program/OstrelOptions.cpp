@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "ExtCtrls.h"
-#include "overlay/OstrelOverlayState.h"
+#include "form/OstrelKeys.h"
 #include "pictures/OstrelRecording.h"
 #include "pictures/OstrelTiles.h"
 #include "pictures/PngErrorText.h"
@@ -17,19 +17,14 @@
 
 namespace {
 
-// The options, the mouse, the framework's keys and the environment: the
-// part of the usage every viewer shares.
+// The mouse, before the framework's keys (form/OstrelKeys.h): the part of
+// the usage every viewer shares, with the options and the environment.
 constexpr const char* kControls =
     "Mouse: left drag turns the scene, right drag pans it, the wheel moves the\n"
     "  camera nearer or farther, a click stops the spin. A left drag released\n"
     "  spins on at the step of its last move, even when the pointer rested\n"
     "  before the release. Shift+click points at what is under the pointer;\n"
-    "  a double click turns about that point where the viewer allows it.\n"
-    "Window keys: Enter maximise or restore, F1 about box, ? key help, Esc close.\n"
-    "View keys: Ctrl+S snapshot to the pictures folder, Ctrl+Shift+S one of 4x\n"
-    "  the window's size, Ctrl+R start or stop recording the frames, Ctrl+C copy\n"
-    "  the view, Ctrl+V paste a view, Home back to the start view, Shift+Home\n"
-    "  frame the scene; a snapshot dropped on the window restores its view.\n";
+    "  a double click turns about that point where the viewer allows it.\n";
 
 constexpr const char* kOptions =
     "Options:\n"
@@ -187,6 +182,7 @@ std::string ViewerUsage(const TViewerProgram& Program) {
   text += Program.Summary;
   text += "\n";
   text += kControls;
+  text += FrameworkKeysUsage();
   text += Program.Keys;
   if (!Program.DescribedKeys.empty()) {
     text += "Keys of " + name + ", as the key help (?) shows them:\n";

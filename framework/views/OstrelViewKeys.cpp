@@ -1,43 +1,14 @@
-// The view keys and drops, while ViewKeys is on: Ctrl+S a snapshot to the
-// pictures folder (Ctrl+Shift+S a big one), Ctrl+R a recording started or
-// stopped, Ctrl+C the view's text to the clipboard, Ctrl+V the clipboard's
-// view, Home the start view, Shift+Home the whole scene, and a dropped
-// snapshot's view.
+// The view's text through the clipboard (Ctrl+C, Ctrl+V) and a dropped
+// snapshot's view, while ViewKeys is on; the keys themselves are in the
+// framework's key table (form/OstrelKeys.h).
 #include <string>
 
 #include "Clipbrd.h"
 #include "Ostrel.h"
 #include "pictures/SnapshotView.h"
 
-void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
-  const LPARAM modifiers = flags & (KF_SHIFT | KF_CONTROL | KF_ALTDOWN);
-  if (modifiers == 0 && key == VK_HOME) {
-    ResetView();
-    return;
-  }
-  if (modifiers == KF_SHIFT && key == VK_HOME) {
-    FrameSceneKey();
-    return;
-  }
-  if (modifiers == (KF_CONTROL | KF_SHIFT) && key == 'S') {
-    if (!(flags & KF_REPEAT)) BigSnapshotToPicturesFolder();
-    return;
-  }
-  if (modifiers != KF_CONTROL) return;
-  switch (key) {
-    case 'S':
-      // One picture a press: a held key's repeats take none.
-      if (!(flags & KF_REPEAT)) SnapshotToPicturesFolder();
-      break;
-    case 'C':
-      if (!Clipboard()->SetAsText(View().ToText())) ShowNotice("Nie udało się skopiować widoku do schowka");
-      break;
-    case 'V': PasteView(); break;
-    case 'R':
-      if (!(flags & KF_REPEAT)) ToggleRecording();
-      break;
-    default: break;
-  }
+void TOstrel::CopyView() {
+  if (!Clipboard()->SetAsText(View().ToText())) ShowNotice("Nie udało się skopiować widoku do schowka");
 }
 
 void TOstrel::PasteView() {

@@ -1,0 +1,185 @@
+#include "form/OstrelKeys.h"
+
+#include <algorithm>
+#include <array>
+
+#include "Ostrel.h"
+
+// The handlers, which reach the form's private steps.
+struct TOstrelKeyHandlers {
+  static void Maximise(TOstrel& Form) { Form.ToggleMaximized(); }
+  static void Close(TOstrel& Form) { Form.Close(); }
+  static void About(TOstrel& Form) { Form.ShowAboutBox(); }
+  static void KeyHelp(TOstrel& Form) { Form.ShowKeyHelp(!Form.KeyHelpShown()); }
+  static void Snapshot(TOstrel& Form) { Form.SnapshotToPicturesFolder(); }
+  static void BigSnapshot(TOstrel& Form) { Form.BigSnapshotToPicturesFolder(); }
+  static void Recording(TOstrel& Form) { Form.ToggleRecording(); }
+  static void CopyView(TOstrel& Form) { Form.CopyView(); }
+  static void PasteView(TOstrel& Form) { Form.PasteView(); }
+  static void StartView(TOstrel& Form) { Form.ResetView(); }
+  static void FrameScene(TOstrel& Form) { Form.FrameSceneKey(); }
+};
+
+namespace {
+
+using H = TOstrelKeyHandlers;
+using enum TKeyGroup;
+
+// clang-format off
+constexpr std::array kKeys = {
+  //            group   key        modifiers                any    repeat gesture                help (the key help)                    usage (--help)                           handler
+  TFrameworkKey{Window, VK_RETURN, 0,                       true,  true,  nullptr,               "maksymalizacja i przywrócenie okna", "maximise or restore",                  H::Maximise},
+  TFrameworkKey{Window, VK_ESCAPE, 0,                       true,  true,  nullptr,               "zamknięcie okna",                    "close",                                H::Close},
+  TFrameworkKey{Window, VK_F1,     0,                       true,  true,  nullptr,               "o programie",                        "about box",                            H::About},
+  TFrameworkKey{Window, VK_OEM_2,  KF_SHIFT,                false, false, nullptr,               "ta pomoc: pokazanie i ukrycie",      "key help",                             H::KeyHelp},
+  TFrameworkKey{View,   'S',       KF_CONTROL,              false, false, nullptr,               "zdjęcie do folderu obrazów",         "snapshot to the pictures folder",      H::Snapshot},
+  TFrameworkKey{View,   'S',       KF_CONTROL | KF_SHIFT,   false, false, nullptr,               "duże zdjęcie",                       "one of 4x the window's size",          H::BigSnapshot},
+  TFrameworkKey{View,   'R',       KF_CONTROL,              false, false, nullptr,               "nagrywanie: początek i koniec",      "start or stop recording the frames",   H::Recording},
+  TFrameworkKey{View,   'C',       KF_CONTROL,              false, true,  nullptr,               "widok do schowka",                   "copy the view",                        H::CopyView},
+  TFrameworkKey{View,   'V',       KF_CONTROL,              false, true,  nullptr,               "widok ze schowka",                   "paste a view",                         H::PasteView},
+  TFrameworkKey{View,   VK_HOME,   0,                       false, true,  nullptr,               "widok początkowy",                   "back to the start view",               H::StartView},
+  TFrameworkKey{View,   VK_HOME,   KF_SHIFT,                false, true,  nullptr,               "cała scena w widoku",                "frame the scene",                      H::FrameScene},
+  TFrameworkKey{View,   0,         0,                       false, false, "Upuszczenie zdjęcia", "jego widok",                         "a snapshot dropped on the window restores its view", nullptr},
+};
+// clang-format on
+
+constexpr std::array kGroups = {
+    TFrameworkKeyGroup{Window, "Klawisze okna", "Window keys"},
+    TFrameworkKeyGroup{View, "Klawisze widoku", "View keys"},
+};
+
+constexpr LPARAM kModifiers = KF_SHIFT | KF_CONTROL | KF_ALTDOWN;
+
+std::string BareKeyName(WORD key) {
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return std::string(1, static_cast<char>(key));
+  if (key >= VK_F1 && key < VK_F1 + 12) return "F" + std::to_string(key - VK_F1 + 1);
+  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9) return "Num " + std::to_string(key - VK_NUMPAD0);
+  switch (key) {
+    case VK_BACK: return "Backspace";
+    case VK_TAB: return "Tab";
+    case VK_RETURN: return "Enter";
+    case VK_ESCAPE: return "Escape";
+    case VK_SPACE: return "Spacja";
+    case VK_PRIOR: return "Page Up";
+    case VK_NEXT: return "Page Down";
+    case VK_END: return "End";
+    case VK_HOME: return "Home";
+    case VK_LEFT: return "←";
+    case VK_UP: return "↑";
+    case VK_RIGHT: return "→";
+    case VK_DOWN: return "↓";
+    case VK_INSERT: return "Insert";
+    case VK_DELETE: return "Delete";
+    case VK_MULTIPLY: return "Num *";
+    case VK_ADD: return "Num +";
+    case VK_SUBTRACT: return "Num -";
+    case VK_DECIMAL: return "Num ,";
+    case VK_DIVIDE: return "Num /";
+    case VK_OEM_1: return ";";
+    case VK_OEM_PLUS: return "=";
+    case VK_OEM_COMMA: return ",";
+    case VK_OEM_MINUS: return "-";
+    case VK_OEM_PERIOD: return ".";
+    case VK_OEM_2: return "/";
+    case VK_OEM_3: return "`";
+    case VK_OEM_4: return "[";
+    case VK_OEM_5: return "\\";
+    case VK_OEM_6: return "]";
+    case VK_OEM_7: return "'";
+    default: return "klawisz " + std::to_string(key);
+  }
+}
+
+// Appends a paragraph, words wrapped at the usage's width, the lines after
+// the first indented.
+void AddWrapped(std::string& text, const std::string& paragraph) {
+  constexpr std::size_t kWidth = 79;
+  std::size_t lineStart = text.size();
+  std::size_t pos = 0;
+  while (pos < paragraph.size()) {
+    std::size_t end = paragraph.find(' ', pos);
+    if (end == std::string::npos) end = paragraph.size();
+    const std::string word = paragraph.substr(pos, end - pos);
+    const bool first = text.size() == lineStart;
+    if (!first && text.size() - lineStart + 1 + word.size() > kWidth) {
+      text += "\n  ";
+      lineStart = text.size() - 2;
+    } else if (!first) {
+      text += ' ';
+    }
+    text += word;
+    pos = end + 1;
+  }
+  text += '\n';
+}
+
+}  // namespace
+
+std::span<const TFrameworkKey> FrameworkKeys() { return kKeys; }
+
+const TFrameworkKey* FindFrameworkKey(WPARAM Key, LPARAM Flags, bool ViewKeys) {
+  for (const TFrameworkKey& row : kKeys) {
+    if (row.Key == 0 || row.Key != Key) continue;
+    if (row.Group == View && !ViewKeys) continue;
+    if (row.AnyShift || (Flags & kModifiers) == row.Shift) return &row;
+  }
+  return nullptr;
+}
+
+std::string KeyName(WORD Key, TShiftState Shift) {
+  using enum TShiftStateItem;
+  if (Key == VK_OEM_2 && Shift == TShiftState{ssShift}) return "?";
+  std::string name;
+  if (Shift.Contains(ssCtrl)) name += "Ctrl+";
+  if (Shift.Contains(ssAlt)) name += "Alt+";
+  if (Shift.Contains(ssShift)) name += "Shift+";
+  return name + BareKeyName(Key);
+}
+
+std::string KeyName(const TFrameworkKey& Row) {
+  using enum TShiftStateItem;
+  if (Row.Key == 0) return Row.Gesture;
+  TShiftState shift;
+  if (Row.Shift & KF_SHIFT) shift << ssShift;
+  if (Row.Shift & KF_CONTROL) shift << ssCtrl;
+  if (Row.Shift & KF_ALTDOWN) shift << ssAlt;
+  return KeyName(Row.Key, shift);
+}
+
+std::span<const TFrameworkKeyGroup> FrameworkKeyGroups() { return kGroups; }
+
+std::string FrameworkKeysUsage() {
+  std::string text;
+  for (const TFrameworkKeyGroup& group : kGroups) {
+    std::string paragraph = std::string(group.Usage) + ":";
+    bool first = true;
+    for (const TFrameworkKey& row : kKeys) {
+      if (row.Group != group.Group) continue;
+      // A gesture says its own subject: "a snapshot dropped ... restores".
+      paragraph += first ? " " : row.Key == 0 ? "; " : ", ";
+      if (row.Key != 0) paragraph += KeyName(row) + " ";
+      paragraph += row.Usage;
+      first = false;
+    }
+    AddWrapped(text, paragraph + ".");
+  }
+  return text;
+}
+
+void TOstrel::DescribeKey(WORD Key, TShiftState Shift, std::string_view Utf8) {
+  using enum TShiftStateItem;
+  TShiftState modifiers;
+  for (const TShiftStateItem item : {ssShift, ssCtrl, ssAlt})
+    if (Shift.Contains(item)) modifiers << item;
+  auto& keys = FDescribedKeys;
+  auto same =
+      std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.Key == Key && k.Shift == modifiers; });
+  if (Utf8.empty()) {
+    if (same != keys.end()) keys.erase(same);
+  } else if (same != keys.end()) {
+    same->Text = Utf8;
+  } else {
+    keys.push_back({Key, modifiers, std::string(Utf8)});
+  }
+  if (KeyHelpShown()) RenderFrame();
+}
