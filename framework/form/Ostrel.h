@@ -508,18 +508,29 @@ class TOstrel : public TForm {
   /// and key help go over them. The default gives none.
   /// \param Overlay where the texts go
   virtual void DrawOverlay(TOverlay& Overlay) { static_cast<void>(Overlay); }
-  /// Shows a notice at the foot of the view for a while, and draws a frame;
-  /// when its time is up it goes, with another frame. The same text shown
-  /// again starts its time again. The view keys' notices show here too.
-  /// \param Utf8 the notice
+  /// Shows a message at the foot of the view for a while, and draws a
+  /// frame; when its time is up it goes, with another frame. The same text
+  /// shown again starts its time again. Not the caption's notices
+  /// (ShowCaptionNotice), though with NoticesInView they show here too.
+  /// \param Utf8 the message
   /// \param Milliseconds how long it stays; 0 or less removes it at once
-  void ShowMessage(std::string_view Utf8, int Milliseconds = 3000);
-  /// The notices shown now.
+  void ShowViewMessage(std::string_view Utf8, int Milliseconds = 3000);
+  /// The messages on the view now.
   /// \return their texts, oldest first
-  std::vector<std::string> Messages() const;
-  /// The view keys' notices (snapshot written, clipboard without a view,
-  /// ...) also at the foot of the view, as ShowMessage shows them; they
-  /// are in the caption either way. Off keeps every frame as without it.
+  std::vector<std::string> ViewMessages() const;
+  /// ShowViewMessage under its name of version 1.1, kept for the viewers
+  /// written against it. (Not the platform's ShowMessage box, which a
+  /// viewer reaches as ::ShowMessage.)
+  /// \param Utf8 the message
+  /// \param Milliseconds how long it stays; 0 or less removes it at once
+  void ShowMessage(std::string_view Utf8, int Milliseconds = 3000) { ShowViewMessage(Utf8, Milliseconds); }
+  /// ViewMessages under its name of version 1.1.
+  /// \return the messages' texts, oldest first
+  std::vector<std::string> Messages() const { return ViewMessages(); }
+  /// The caption's notices (snapshot written, clipboard without a view,
+  /// ...) also at the foot of the view, as ShowViewMessage shows them;
+  /// they are in the caption either way. Off keeps every frame as without
+  /// it.
   bool NoticesInView = false;
   /// Frames per second and the scene's time in milliseconds, each over the
   /// last second, in the top right corner of every frame.
@@ -591,10 +602,15 @@ class TOstrel : public TForm {
   bool FTeksturowanie = false;           ///< Teksturowanie
   TOstrelView FStartView;                ///< StartView
 
-  /// Text in the caption for about three seconds; then the caption it
-  /// replaced comes back, unless something else has set one since.
+  /// A notice in the caption for about three seconds; then the caption it
+  /// replaced comes back, unless something else has set one since. The
+  /// view keys, drops and snapshots tell their outcome so.
   /// \param Text the notice (UTF-8)
-  void ShowNotice(const std::string& Text);
+  void ShowCaptionNotice(const std::string& Text);
+  /// ShowCaptionNotice under its name of version 1.1, kept for the viewers
+  /// written against it.
+  /// \param Text the notice (UTF-8)
+  void ShowNotice(const std::string& Text) { ShowCaptionNotice(Text); }
 
  private:
   // The framework's keys (form/OstrelKeys.h) act through these.
@@ -681,7 +697,7 @@ class TOstrel : public TForm {
   // framework's; nothing at all when there is no text to draw.
   void DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart);
   TOstrelOverlayState& OverlayState();
-  void NoticeExpired(TTimer* Timer);
+  void ViewMessageExpired(TTimer* Timer);
   std::unique_ptr<TOstrelOverlayState> FOverlayState;
 
   // The keys a viewer describes (DescribeKey), in the order described.

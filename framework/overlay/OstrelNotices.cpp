@@ -4,14 +4,14 @@
 #include "overlay/OstrelNotices.h"
 #include "Ostrel.h"
 
-void TOstrel::ShowNotice(const std::string& Text) {
+void TOstrel::ShowCaptionNotice(const std::string& Text) {
   // A notice over a notice keeps the caption from before the first.
   if (!FNoticeTimer->Enabled() || Caption() != FNoticeText) FCaptionBeforeNotice = Caption();
   FNoticeText = Text;
   SetCaption(Text);
   FNoticeTimer->SetEnabled(false);
   FNoticeTimer->SetEnabled(true);
-  if (NoticesInView) ShowMessage(Text, static_cast<int>(kNoticeTime));
+  if (NoticesInView) ShowViewMessage(Text, static_cast<int>(kNoticeTime));
 }
 
 void TOstrel::NoticeTimerTick() { ClearNotice(); }
@@ -26,5 +26,5 @@ void TOstrel::DropNotice() {
   if (!FNoticeTimer->Enabled()) return;
   const std::string text = FNoticeText;
   ClearNotice();
-  if (NoticesInView) ShowMessage(text, 0);  // its copy in the view goes too
+  if (NoticesInView) ShowViewMessage(text, 0);  // its copy in the view goes too
 }

@@ -6,7 +6,7 @@
 #include "Ostrel.h"
 #include "overlay/OstrelOverlayState.h"
 
-void TOstrel::ShowMessage(std::string_view Utf8, int Milliseconds) {
+void TOstrel::ShowViewMessage(std::string_view Utf8, int Milliseconds) {
   TOstrelOverlayState& state = OverlayState();
   auto& notices = state.Messages;
   auto same = std::find_if(notices.begin(), notices.end(), [&](const auto& n) { return n.Text == Utf8; });
@@ -21,14 +21,14 @@ void TOstrel::ShowMessage(std::string_view Utf8, int Milliseconds) {
     }
     auto* timer = new TTimer(this);
     timer->SetInterval(static_cast<unsigned>(Milliseconds));
-    timer->OnTimer = [this, timer](TObject*) { NoticeExpired(timer); };
+    timer->OnTimer = [this, timer](TObject*) { ViewMessageExpired(timer); };
     timer->SetEnabled(true);
     notices.push_back({std::string(Utf8), timer});
   }
   RenderFrame();
 }
 
-void TOstrel::NoticeExpired(TTimer* Timer) {
+void TOstrel::ViewMessageExpired(TTimer* Timer) {
   auto& notices = OverlayState().Messages;
   auto found = std::find_if(notices.begin(), notices.end(), [&](const auto& n) { return n.Timer == Timer; });
   if (found == notices.end()) return;
@@ -37,7 +37,7 @@ void TOstrel::NoticeExpired(TTimer* Timer) {
   RenderFrame();
 }
 
-std::vector<std::string> TOstrel::Messages() const {
+std::vector<std::string> TOstrel::ViewMessages() const {
   std::vector<std::string> texts;
   if (FOverlayState)
     for (const auto& n : FOverlayState->Messages) texts.push_back(n.Text);

@@ -64,7 +64,7 @@ void TOstrel::BigSnapshotToPicturesFolder() {
   }
   if (shown) SetCaption(caption);
   if (result.Ok()) {
-    ShowNotice("Zdjęcie zapisane: " + path);
+    ShowCaptionNotice("Zdjęcie zapisane: " + path);
     return;
   }
   MessageBox(Handle(), "Nie udało się zapisać zdjęcia\n" + path + "\n" + PngErrorText(result.Error, result.Detail),

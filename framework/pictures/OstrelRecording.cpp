@@ -256,5 +256,5 @@ void TOstrel::StopRecording(bool Tell) {
     MessageBox(Handle(), "Nagrywanie przerwane: " + reason + "\nZapisano " + FramesText(written) + " w " + folder,
                "TOstrel", MB_OK | MB_ICONERROR);
   else
-    ShowNotice("Nagranie zapisane: " + FramesText(written) + " w " + folder);
+    ShowCaptionNotice("Nagranie zapisane: " + FramesText(written) + " w " + folder);
 }

@@ -47,7 +47,7 @@ void TOstrel::SnapshotToPicturesFolder() {
     if (result.Error != TPngError::Exists) break;
   }
   if (result.Ok()) {
-    ShowNotice("Zdjęcie zapisane: " + path);
+    ShowCaptionNotice("Zdjęcie zapisane: " + path);
     return;
   }
   MessageBox(Handle(), "Nie udało się zapisać zdjęcia\n" + path + "\n" + PngErrorText(result.Error, result.Detail),

@@ -137,7 +137,7 @@ void TOstrel::WheelToCursor(WPARAM keys, LPARAM position) {
 }
 
 void TOstrel::FrameSceneKey() {
-  if (!FitView()) ShowNotice("Scena nie podała swoich granic: nie ma czego wykadrować");
+  if (!FitView()) ShowCaptionNotice("Scena nie podała swoich granic: nie ma czego wykadrować");
 }
 
 void TOstrel::SetFieldOfView(double Value) {

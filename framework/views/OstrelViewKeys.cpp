@@ -8,7 +8,7 @@
 #include "pictures/SnapshotView.h"
 
 void TOstrel::CopyView() {
-  if (!Clipboard()->SetAsText(View().ToText())) ShowNotice("Nie udało się skopiować widoku do schowka");
+  if (!Clipboard()->SetAsText(View().ToText())) ShowCaptionNotice("Nie udało się skopiować widoku do schowka");
 }
 
 void TOstrel::PasteView() {
@@ -19,7 +19,7 @@ void TOstrel::PasteView() {
     DropNotice();
     ApplyView(view);
   } else {
-    ShowNotice("Schowek nie zawiera widoku: " + reason);
+    ShowCaptionNotice("Schowek nie zawiera widoku: " + reason);
   }
 }
 
@@ -31,6 +31,6 @@ void TOstrel::DropFile(const std::string& Path) {
     DropNotice();
     ApplyView(view);
   } else {
-    ShowNotice(reason + ": " + Path);
+    ShowCaptionNotice(reason + ": " + Path);
   }
 }
