@@ -16,6 +16,7 @@
 
 #include "Ostrel.h"
 #include "pictures/OstrelTiles.h"
+#include "pictures/RecordingFolder.h"
 
 // "1 klatka", "3 klatki", "120 klatek": a count of frames in words.
 std::string FramesText(int Count);
@@ -90,10 +91,6 @@ struct TSpinRecording {
   int Supersample = 1;
   int Writers = 0;  // as TFrameRecorder takes it
 };
-
-// Whether Folder may take a recording: missing (then it can be made) or an
-// empty folder. Empty, or why not (Polish).
-std::string RecordingFolderError(const std::string& Folder);
 
 // Records the view as the timers move it: frame k after k - 1 calls of
 // Tick (each the timers' 10 ms step), each frame drawn as CaptureFrame

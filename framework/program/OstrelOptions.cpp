@@ -1,7 +1,5 @@
 #include "OstrelOptions.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,9 +8,7 @@
 
 #include "ExtCtrls.h"
 #include "form/OstrelKeys.h"
-#include "pictures/OstrelRecording.h"
-#include "pictures/OstrelTiles.h"
-#include "pictures/PngErrorText.h"
+#include "pictures/OptionPictures.h"
 #include "pictures/SnapshotView.h"
 
 namespace {
@@ -96,61 +92,6 @@ bool ParseSpin(std::string_view value, std::pair<float, float>& spin) {
 // The size a window takes for a picture larger than a screen.
 constexpr int kLargestPictureWindowSide = 4096;
 constexpr int kTilingWindowSide = 1024;
-
-// One updating line on stderr while it is a terminal, nothing otherwise.
-class TProgressLine {
- public:
-  TProgressLine(const std::string& program, const char* what)
-      : FProgram(program), FWhat(what), FShown(isatty(STDERR_FILENO) == 1) {}
-  ~TProgressLine() {
-    if (FShown && FWritten) std::fputc('\n', stderr);
-  }
-  TProgressLine(const TProgressLine&) = delete;
-  TProgressLine& operator=(const TProgressLine&) = delete;
-  void Show(int done, int total) {
-    if (!FShown) return;
-    std::fprintf(stderr, "\r%s: %s %d of %d", FProgram.c_str(), FWhat, done, total);
-    FWritten = true;
-  }
-
- private:
-  const std::string& FProgram;
-  const char* FWhat;
-  bool FShown, FWritten = false;
-};
-
-// --snapshot: the window's frame when the window is the picture's size and
-// no supersampling is asked for (as it always was), else the picture drawn
-// in tiles.
-bool WriteSnapshot(TOstrel& viewer, const TViewerOptions& options, const TViewerProgram& program, std::string& reason) {
-  const int k = options.Supersample.value_or(1);
-  const int width = options.Size ? options.Size->Width : viewer.ClientWidth();
-  const int height = options.Size ? options.Size->Height : viewer.ClientHeight();
-  if (k == 1 && viewer.ClientWidth() == width && viewer.ClientHeight() == height)
-    return viewer.SaveSnapshot(*options.Snapshot, &reason);
-  TProgressLine progress(program.Name, "tiles");
-  const TPngWriteResult result = WritePicture(viewer, *options.Snapshot, width, height, k, true,
-                                              [&](int done, int total) { progress.Show(done, total); });
-  if (!result.Ok()) reason = PngErrorText(result.Error, result.Detail);
-  return result.Ok();
-}
-
-// --record: the spin frame by frame on the stepped clock.
-bool WriteRecording(TOstrel& viewer, const TViewerOptions& options, const TViewerProgram& program,
-                    std::string& reason) {
-  TSpinRecording recording;
-  recording.Folder = *options.Record;
-  recording.Frames = options.Frames.value_or(1);
-  if (options.Size) {
-    recording.Width = options.Size->Width;
-    recording.Height = options.Size->Height;
-  }
-  recording.Supersample = options.Supersample.value_or(1);
-  TProgressLine progress(program.Name, "frames");
-  return RecordSpin(
-      viewer, recording, [] { return StepTimers(10); }, [&](int done, int total) { progress.Show(done, total); },
-      reason);
-}
 
 TOptionsResult Refused(const TViewerProgram& program, const std::string& reason) {
   TOptionsResult result;
@@ -297,9 +238,17 @@ std::optional<int> ApplyViewerOptions(TOstrel& Viewer, const TViewerOptions& Opt
   }
   if (Options.Spin) Viewer.StartFreeRotation(Options.Spin->first, Options.Spin->second, -1);
   if (!Options.Snapshot && !Options.Record) return std::nullopt;
+  TOptionPicture picture;
+  if (Options.Size) {
+    picture.Width = Options.Size->Width;
+    picture.Height = Options.Size->Height;
+  }
+  picture.Supersample = Options.Supersample.value_or(1);
+  picture.Program = Program.Name;
   std::string reason;
-  const bool written = Options.Snapshot ? WriteSnapshot(Viewer, Options, Program, reason)
-                                        : WriteRecording(Viewer, Options, Program, reason);
+  const bool written = Options.Snapshot
+                           ? WriteSnapshotOption(Viewer, *Options.Snapshot, picture, reason)
+                           : WriteRecordOption(Viewer, *Options.Record, Options.Frames.value_or(1), picture, reason);
   if (written) return 0;
   const std::string& target = Options.Snapshot ? *Options.Snapshot : *Options.Record;
   std::fprintf(stderr, "%s: %s: %s\n", Program.Name.c_str(), target.c_str(), reason.c_str());
