@@ -4,6 +4,7 @@
 #include <array>
 
 #include "Ostrel.h"
+#include "form/OstrelWords.h"
 
 // The handlers, which reach the form's private steps.
 struct TOstrelKeyHandlers {
@@ -27,25 +28,38 @@ using enum TKeyGroup;
 
 // clang-format off
 constexpr std::array kKeys = {
-  //            group   key        modifiers                any    repeat gesture                help (the key help)                    usage (--help)                           handler
-  TFrameworkKey{Window, VK_RETURN, 0,                       true,  true,  nullptr,               "maksymalizacja i przywrócenie okna", "maximise or restore",                  H::Maximise},
-  TFrameworkKey{Window, VK_ESCAPE, 0,                       true,  true,  nullptr,               "zamknięcie okna",                    "close",                                H::Close},
-  TFrameworkKey{Window, VK_F1,     0,                       true,  true,  nullptr,               "o programie",                        "about box",                            H::About},
-  TFrameworkKey{Window, VK_OEM_2,  KF_SHIFT,                false, false, nullptr,               "ta pomoc: pokazanie i ukrycie",      "key help",                             H::KeyHelp},
-  TFrameworkKey{View,   'S',       KF_CONTROL,              false, false, nullptr,               "zdjęcie do folderu obrazów",         "snapshot to the pictures folder",      H::Snapshot},
-  TFrameworkKey{View,   'S',       KF_CONTROL | KF_SHIFT,   false, false, nullptr,               "duże zdjęcie",                       "one of 4x the window's size",          H::BigSnapshot},
-  TFrameworkKey{View,   'R',       KF_CONTROL,              false, false, nullptr,               "nagrywanie: początek i koniec",      "start or stop recording the frames",   H::Recording},
-  TFrameworkKey{View,   'C',       KF_CONTROL,              false, true,  nullptr,               "widok do schowka",                   "copy the view",                        H::CopyView},
-  TFrameworkKey{View,   'V',       KF_CONTROL,              false, true,  nullptr,               "widok ze schowka",                   "paste a view",                         H::PasteView},
-  TFrameworkKey{View,   VK_HOME,   0,                       false, true,  nullptr,               "widok początkowy",                   "back to the start view",               H::StartView},
-  TFrameworkKey{View,   VK_HOME,   KF_SHIFT,                false, true,  nullptr,               "cała scena w widoku",                "frame the scene",                      H::FrameScene},
-  TFrameworkKey{View,   0,         0,                       false, false, "Upuszczenie zdjęcia", "jego widok",                         "a snapshot dropped on the window restores its view", nullptr},
+  //            group   key        modifiers               any    repeat gesture (Polish, English)
+  //            help in the key help (Polish, English)                                    usage (--help)                                        handler
+  TFrameworkKey{Window, VK_RETURN, 0,                      true,  true,  nullptr, nullptr,
+                "maksymalizacja i przywrócenie okna", "maximises or restores the window",  "maximise or restore",                                H::Maximise},
+  TFrameworkKey{Window, VK_ESCAPE, 0,                      true,  true,  nullptr, nullptr,
+                "zamknięcie okna", "closes the window",                                  "close",                                              H::Close},
+  TFrameworkKey{Window, VK_F1,     0,                      true,  true,  nullptr, nullptr,
+                "o programie", "about the program",                                      "about box",                                          H::About},
+  TFrameworkKey{Window, VK_OEM_2,  KF_SHIFT,               false, false, nullptr, nullptr,
+                "ta pomoc: pokazanie i ukrycie", "this help: shows and hides it",        "key help",                                           H::KeyHelp},
+  TFrameworkKey{View,   'S',       KF_CONTROL,             false, false, nullptr, nullptr,
+                "zdjęcie do folderu obrazów", "snapshot to the pictures folder",         "snapshot to the pictures folder",                    H::Snapshot},
+  TFrameworkKey{View,   'S',       KF_CONTROL | KF_SHIFT,  false, false, nullptr, nullptr,
+                "duże zdjęcie", "large snapshot",                                        "one of 4x the window's size",                        H::BigSnapshot},
+  TFrameworkKey{View,   'R',       KF_CONTROL,             false, false, nullptr, nullptr,
+                "nagrywanie: początek i koniec", "recording: starts and stops",          "start or stop recording the frames",                 H::Recording},
+  TFrameworkKey{View,   'C',       KF_CONTROL,             false, true,  nullptr, nullptr,
+                "widok do schowka", "the view to the clipboard",                         "copy the view",                                      H::CopyView},
+  TFrameworkKey{View,   'V',       KF_CONTROL,             false, true,  nullptr, nullptr,
+                "widok ze schowka", "the view from the clipboard",                       "paste a view",                                       H::PasteView},
+  TFrameworkKey{View,   VK_HOME,   0,                      false, true,  nullptr, nullptr,
+                "widok początkowy", "the start view",                                    "back to the start view",                             H::StartView},
+  TFrameworkKey{View,   VK_HOME,   KF_SHIFT,               false, true,  nullptr, nullptr,
+                "cała scena w widoku", "the whole scene in view",                        "frame the scene",                                    H::FrameScene},
+  TFrameworkKey{View,   0,         0,                      false, false, "Upuszczenie zdjęcia", "Dropped snapshot",
+                "jego widok", "its view",                                                "a snapshot dropped on the window restores its view", nullptr},
 };
 // clang-format on
 
 constexpr std::array kGroups = {
-    TFrameworkKeyGroup{Window, "Klawisze okna", "Window keys"},
-    TFrameworkKeyGroup{View, "Klawisze widoku", "View keys"},
+    TFrameworkKeyGroup{Window, "Klawisze okna", "Window keys", "Window keys"},
+    TFrameworkKeyGroup{View, "Klawisze widoku", "View keys", "View keys"},
 };
 
 constexpr LPARAM kModifiers = KF_SHIFT | KF_CONTROL | KF_ALTDOWN;
@@ -59,7 +73,7 @@ std::string BareKeyName(WORD key) {
     case VK_TAB: return "Tab";
     case VK_RETURN: return "Enter";
     case VK_ESCAPE: return "Escape";
-    case VK_SPACE: return "Spacja";
+    case VK_SPACE: return Lang("Spacja", "Space");
     case VK_PRIOR: return "Page Up";
     case VK_NEXT: return "Page Down";
     case VK_END: return "End";
@@ -86,7 +100,7 @@ std::string BareKeyName(WORD key) {
     case VK_OEM_5: return "\\";
     case VK_OEM_6: return "]";
     case VK_OEM_7: return "'";
-    default: return "klawisz " + std::to_string(key);
+    default: return Lang("klawisz ", "key ") + std::to_string(key);
   }
 }
 
@@ -138,7 +152,7 @@ std::string KeyName(WORD Key, TShiftState Shift) {
 
 std::string KeyName(const TFrameworkKey& Row) {
   using enum TShiftStateItem;
-  if (Row.Key == 0) return Row.Gesture;
+  if (Row.Key == 0) return Lang(Row.Gesture, Row.GestureEnglish);
   TShiftState shift;
   if (Row.Shift & KF_SHIFT) shift << ssShift;
   if (Row.Shift & KF_CONTROL) shift << ssCtrl;

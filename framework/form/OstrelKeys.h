@@ -24,17 +24,20 @@ struct TFrameworkKey {
   LPARAM Shift = 0;               // the modifiers (KF_SHIFT, KF_CONTROL, KF_ALTDOWN) held, exactly
   bool AnyShift = false;          // acts whatever modifiers are held
   bool OnRepeat = false;          // a held key's repeats act too; otherwise they are taken and do nothing
-  const char* Gesture = nullptr;  // a gesture's name in the key help (Key 0)
-  const char* Help = nullptr;     // what it does, as the key help says it
-  const char* Usage = nullptr;    // what it does, as --help says it
+  const char* Gesture = nullptr;  // a gesture's name in the key help (Key 0; Polish)
+  const char* GestureEnglish = nullptr;
+  const char* Help = nullptr;         // what it does, as the key help says it (Polish)
+  const char* HelpEnglish = nullptr;  // the same in English
+  const char* Usage = nullptr;        // what it does, as --help says it
   void (*Act)(TOstrel& Form) = nullptr;
 };
 
 // A group's heading.
 struct TFrameworkKeyGroup {
   TKeyGroup Group = TKeyGroup::Window;
-  const char* Help = nullptr;   // in the key help: "Klawisze okna"
-  const char* Usage = nullptr;  // in --help: "Window keys"
+  const char* Help = nullptr;         // in the key help: "Klawisze okna"
+  const char* HelpEnglish = nullptr;  // "Window keys"
+  const char* Usage = nullptr;        // in --help: "Window keys"
 };
 
 // The groups, in the order the key help and --help show them.
@@ -47,9 +50,9 @@ std::span<const TFrameworkKey> FrameworkKeys();
 const TFrameworkKey* FindFrameworkKey(WPARAM Key, LPARAM Flags, bool ViewKeys);
 
 // The name of a key with its modifiers, as the key help shows it: "Ctrl+S",
-// "Shift+Home", "?".
+// "Shift+Home", "?" (a few in the viewer's language: "Spacja", "Space").
 std::string KeyName(WORD Key, TShiftState Shift);
-// A row's key or gesture as the key help names it.
+// A row's key or gesture as the key help names it, in the viewer's language.
 std::string KeyName(const TFrameworkKey& Row);
 
 // The framework's keys as --help lists them: a paragraph per group,

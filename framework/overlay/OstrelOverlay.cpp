@@ -14,6 +14,7 @@
 #include "Ostrel.h"
 #include "SysUtils.h"
 #include "form/OstrelCaptions.h"
+#include "form/OstrelWords.h"
 #include "overlay/OstrelOverlayState.h"
 #include "overlay/OstrelPassState.h"
 

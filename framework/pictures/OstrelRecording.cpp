@@ -12,6 +12,7 @@
 
 #include "Dialogs.h"
 #include "ExtCtrls.h"
+#include "form/OstrelWords.h"
 #include "pictures/PicturesFolder.h"
 #include "pictures/PngErrorText.h"
 #include "pictures/PngFile.h"
@@ -20,6 +21,7 @@
 // --- Names ------------------------------------------------------------------------
 
 std::string FramesText(int Count) {
+  if (LangIsEnglish()) return std::to_string(Count) + (Count == 1 ? " frame" : " frames");
   const int tens = Count % 100, ones = Count % 10;
   const char* word = "klatek";
   if (Count == 1)
@@ -140,19 +142,19 @@ bool RecordSpin(TOstrel& Form, const TSpinRecording& Recording, const std::funct
   Reason = PictureSizeError(width, height, Recording.Supersample);
   if (!Reason.empty()) return false;
   if (Recording.Frames < 1) {
-    Reason = "Liczba klatek musi wynosić co najmniej 1";
+    Reason = Lang("Liczba klatek musi wynosić co najmniej 1", "The number of frames must be at least 1");
     return false;
   }
   std::error_code error;
   std::filesystem::create_directories(Recording.Folder, error);
   if (error) {
-    Reason = "Nie można utworzyć folderu (" + error.message() + ")";
+    Reason = Lang("Nie można utworzyć folderu (", "Cannot make the folder (") + error.message() + ")";
     return false;
   }
   TFrameRecorder recorder(Recording.Folder, Recording.Writers);
   for (int frame = 1; frame <= Recording.Frames; ++frame) {
     if (frame > 1 && !Tick()) {
-      Reason = "Zegar nie rusza dalej";
+      Reason = Lang("Zegar nie rusza dalej", "The clock does not move on");
       break;
     }
     TOstrelImage image = CapturePicture(Form, width, height, Recording.Supersample, {}, &Reason);
@@ -196,9 +198,10 @@ void TOstrel::ToggleRecording() {
   }
   if (error != 0) {
     MessageBox(Handle(),
-               "Nie udało się rozpocząć nagrywania\n" + folder + "\n" +
+               Lang("Nie udało się rozpocząć nagrywania\n", "Could not start recording\n") + folder + "\n" +
                    PngErrorText(TPngError::CannotWrite,
-                                pictures.empty() ? "brak folderu domowego (HOME)" : std::strerror(error)),
+                                pictures.empty() ? Lang("brak folderu domowego (HOME)", "no home folder (HOME)")
+                                                 : std::strerror(error)),
                "TOstrel", MB_OK | MB_ICONERROR);
     return;
   }
@@ -210,7 +213,7 @@ void TOstrel::ToggleRecording() {
     FRecordingTimer->OnTimer = [this](TObject*) { RecordingTimerTick(); };
   }
   FRecordingTimer->SetEnabled(true);
-  SetCaption("Nagrywanie: " + FramesText(0));
+  SetCaption(Lang("Nagrywanie: ", "Recording: ") + FramesText(0));
 }
 
 void TOstrel::RecordPresentedFrame() {
@@ -228,7 +231,7 @@ void TOstrel::RecordingTimerTick() {
     StopRecording(true);
     return;
   }
-  SetCaption("Nagrywanie: " + FramesText(FRecorder->Written()));
+  SetCaption(Lang("Nagrywanie: ", "Recording: ") + FramesText(FRecorder->Written()));
 }
 
 void TOstrel::StopRecording(bool Tell) {
@@ -243,8 +246,11 @@ void TOstrel::StopRecording(bool Tell) {
   if (!Tell) return;
   SetCaption(FCaptionBeforeRecording);
   if (failed)
-    MessageBox(Handle(), "Nagrywanie przerwane: " + reason + "\nZapisano " + FramesText(written) + " w " + folder,
+    MessageBox(Handle(),
+               Lang("Nagrywanie przerwane: ", "Recording stopped: ") + reason + Lang("\nZapisano ", "\nWritten ") +
+                   FramesText(written) + Lang(" w ", " in ") + folder,
                "TOstrel", MB_OK | MB_ICONERROR);
   else
-    ShowCaptionNotice("Nagranie zapisane: " + FramesText(written) + " w " + folder);
+    ShowCaptionNotice(Lang("Nagranie zapisane: ", "Recording written: ") + FramesText(written) + Lang(" w ", " in ") +
+                      folder);
 }

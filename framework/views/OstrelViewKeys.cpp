@@ -5,10 +5,12 @@
 
 #include "Clipbrd.h"
 #include "Ostrel.h"
+#include "form/OstrelWords.h"
 #include "pictures/SnapshotView.h"
 
 void TOstrel::CopyView() {
-  if (!Clipboard()->SetAsText(View().ToText())) ShowCaptionNotice("Nie udało się skopiować widoku do schowka");
+  if (!Clipboard()->SetAsText(View().ToText()))
+    ShowCaptionNotice(Lang("Nie udało się skopiować widoku do schowka", "Could not copy the view to the clipboard"));
 }
 
 void TOstrel::PasteView() {
@@ -19,7 +21,7 @@ void TOstrel::PasteView() {
     DropNotice();
     ApplyView(view);
   } else {
-    ShowCaptionNotice("Schowek nie zawiera widoku: " + reason);
+    ShowCaptionNotice(Lang("Schowek nie zawiera widoku: ", "The clipboard holds no view: ") + reason);
   }
 }
 
