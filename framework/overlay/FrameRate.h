@@ -10,14 +10,19 @@
 
 class TFrameRate {
  public:
-  // Counts a frame drawn at Now whose scene began at SceneStart, and forgets
-  // the frames more than a second before it.
-  void Add(std::chrono::steady_clock::time_point SceneStart, std::chrono::steady_clock::time_point Now);
+  // Counts a frame whose scene ran from SceneStart to SceneDone, forgets
+  // the frames more than a second before it, and sets the text.
+  void Add(std::chrono::steady_clock::time_point SceneStart, std::chrono::steady_clock::time_point SceneDone);
   // "60 kl./s   2.5 ms": the frames of the last second and their scenes'
-  // mean time, as the overlay shows them.
-  std::string Text() const;
-  void Clear() { FFrames.clear(); }
+  // mean time, as the overlay shows them, from the last frame counted; a
+  // picture's tiles show it too. Empty before the first.
+  const std::string& Text() const { return FText; }
+  void Clear() {
+    FFrames.clear();
+    FText.clear();
+  }
 
  private:
   std::vector<std::pair<std::chrono::steady_clock::time_point, double>> FFrames;
+  std::string FText;
 };
