@@ -5,7 +5,8 @@
 #include "SysUtils.h"
 #include "form/OstrelWords.h"
 
-void TFrameRate::Add(std::chrono::steady_clock::time_point SceneStart, std::chrono::steady_clock::time_point SceneDone) {
+void TFrameRate::Add(std::chrono::steady_clock::time_point SceneStart,
+                     std::chrono::steady_clock::time_point SceneDone) {
   FFrames.emplace_back(SceneDone, std::chrono::duration<double, std::milli>(SceneDone - SceneStart).count());
   std::erase_if(FFrames, [&](const auto& f) { return SceneDone - f.first > std::chrono::seconds(1); });
   double sum = 0;
