@@ -53,6 +53,7 @@
 #include "Wgl.h"
 
 struct TOstrelOverlayState;
+class TTextCache;
 
 /// The horizontal field of view, in degrees, of the projection a viewer has
 /// unless set otherwise: that of the near plane's edges at +-0.1 and a
@@ -831,6 +832,16 @@ class TOstrel : public TForm {
   // Reads the frame for CaptureFrame and the recording, at the point of
   // the frame PicturesShowInterface says.
   void ReadForPictures(bool Presentable);
+  // What the text cache counts as one frame: a window's frame, both of its
+  // overlay passes, or a whole picture, every tile of it (nested brackets
+  // are one). Its lines and glyphs give way only where the outermost ends,
+  // so a picture's tiles and a frame's two passes share what they draw.
+  void BeginTextFrame();
+  void EndTextFrame();
+  // The text cache, its frame begun at the first pass that draws a text.
+  TTextCache& TextsForPass();
+  int FTextFrameDepth = 0;
+  bool FTextFrameBegun = false;
   TOstrelOverlayState& OverlayState();
   void ViewMessageExpired(TTimer* Timer);
   std::unique_ptr<TOstrelOverlayState> FOverlayState;

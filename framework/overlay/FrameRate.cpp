@@ -2,8 +2,14 @@
 
 #include <cmath>
 
+#include "ExtCtrls.h"
 #include "SysUtils.h"
 #include "form/OstrelWords.h"
+
+std::chrono::steady_clock::time_point FrameClockNow() {
+  if (!LoopClockReplaced()) return std::chrono::steady_clock::now();
+  return std::chrono::steady_clock::time_point(std::chrono::milliseconds(LoopClock()));
+}
 
 void TFrameRate::Add(std::chrono::steady_clock::time_point SceneStart,
                      std::chrono::steady_clock::time_point SceneDone) {

@@ -8,6 +8,11 @@
 #include <utility>
 #include <vector>
 
+// The clock the frame rate is timed by: the steady clock, or the loop's
+// while a test's clock stands in for it, so a frame with the frame rate
+// comes out the same on every run.
+std::chrono::steady_clock::time_point FrameClockNow();
+
 class TFrameRate {
  public:
   // Counts a frame whose scene ran from SceneStart to SceneDone, forgets
