@@ -46,12 +46,13 @@
 #include <thread>
 #include <vector>
 
-#include <zlib.h>
 #include "BenchSupport.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "pictures/OstrelTiles.h"
 #include "pictures/PngFile.h"
+
+#include <zlib.h>
 
 namespace {
 
