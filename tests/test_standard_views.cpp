@@ -267,7 +267,8 @@ TEST_F(StandardViews, TheKeyHelpAndTheUsageListThem) {
   program.Name = "viewer";
   const std::string usage = ViewerUsage(program);
   EXPECT_NE(usage.find("Standard views"), std::string::npos) << usage;
-  EXPECT_NE(usage.find("5 orthographic"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("Alt+5, Num 5 orthographic"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("Alt+X add or remove the x plane"), std::string::npos) << usage;
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+#include "pictures/RecordingFolder.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "form/OstrelWords.h"
+
+std::string RecordingFolderError(const std::string& Folder) {
+  std::error_code error;
+  const auto status = std::filesystem::status(Folder, error);
+  if (status.type() == std::filesystem::file_type::not_found) return "";
+  if (error) return Lang("Nie można sprawdzić folderu (", "Cannot look at the folder (") + error.message() + ")";
+  if (status.type() != std::filesystem::file_type::directory) return Lang("To nie jest folder", "Not a folder");
+  if (!std::filesystem::is_empty(Folder, error) || error)
+    return Lang("Folder nie jest pusty", "The folder is not empty");
+  return "";
+}
