@@ -1,4 +1,6 @@
 #include "Ostrel.h"
+#include "OstrelCameraPath.h"
+#include "OstrelPathState.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -195,6 +197,7 @@ void SetupProjection(TOstrel& Form) {
 
 void TOstrel::WndProc(TMessage& Message) {
   TForm::WndProc(Message);
+  if (EndPathOnInput(Message)) return;
   switch (Message.Msg) {
     case WM_SIZE:
     case WM_SIZING:

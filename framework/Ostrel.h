@@ -51,6 +51,8 @@
 #include "Wgl.h"
 
 struct TOstrelOverlayState;
+struct TOstrelPathState;
+struct TCameraPath;
 
 /// The horizontal field of view, in degrees, of the projection a viewer has
 /// unless set otherwise: that of the near plane's edges at +-0.1 and a
@@ -310,6 +312,28 @@ class TOstrel : public TForm {
   void SetStartView(const TOstrelView& Value) { FStartView = Value; }
   /// Applies StartView, as Home does.
   void ResetView() { ApplyView(FStartView); }
+
+  /// The camera path (OstrelCameraPath.h): empty until views are added.
+  /// \return a copy of the path
+  TCameraPath CameraPath() const;
+  /// Sets the camera path; a path playing stops.
+  /// \param Path the new path
+  void SetCameraPath(const TCameraPath& Path);
+  /// Adds View() to the camera path's end, as Ctrl+K does.
+  void AddKeyView();
+  /// Plays the camera path from its first view at a constant speed, taking
+  /// its Seconds for the whole way, as Ctrl+P (Loop false) and Ctrl+Shift+P
+  /// (Loop true) do: the spin stops, and any key or button pressed ends the
+  /// playback where it is. Without Loop it stops at the last view.
+  /// \param Loop whether it goes on from the last view to the first, for ever
+  /// \return false, and nothing played, when the path has fewer than two
+  ///         different views
+  bool PlayCameraPath(bool Loop = false);
+  /// Ends the playback where it is.
+  void StopCameraPath();
+  /// Whether the camera path is playing.
+  /// \return true while it plays
+  bool PlayingCameraPath() const;
 
   /// Writes CaptureFrame() to Path as a PNG with the text chunks Software
   /// ("Ostrel " and the version) and ostrel-view (View().ToText()); an
@@ -683,6 +707,22 @@ class TOstrel : public TForm {
   TOstrelOverlayState& OverlayState();
   void NoticeExpired(TTimer* Timer);
   std::unique_ptr<TOstrelOverlayState> FOverlayState;
+
+  // The camera path and its playback (OstrelPaths.cpp).
+  std::unique_ptr<TOstrelPathState> FPathState;
+  TTimer* FPathTimer = nullptr;
+  TOstrelPathState& PathState();
+  void PathTimerTick();
+  // The path keys: Ctrl+K, Ctrl+Shift+K, Ctrl+P, Ctrl+Shift+P,
+  // Ctrl+Shift+C; true when the key was one of them.
+  bool PathKey(WPARAM key, LPARAM flags);
+  // A key or button press during playback ends it; true when that press
+  // is the one that stops it (Ctrl+P), so it does nothing more.
+  bool EndPathOnInput(const TMessage& Message);
+  // A path's text, from the clipboard or a dropped file, made the path.
+  bool LoadCameraPathText(const std::string& Text);
+  // A dropped file that holds a path's text; false for any other file.
+  bool DropCameraPath(const std::string& Path);
 };
 
 /// The perspective projection's frustum, as glFrustum takes it.

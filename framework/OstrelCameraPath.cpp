@@ -185,8 +185,8 @@ TCameraPathCurve::TCameraPathCurve(const TCameraPath& Path, bool Loop) : FLoop(L
   };
   FTangents.assign(FPoints.size(), TPoint{});
   for (std::size_t i = 1; i < last; ++i)
-    FTangents[i] = tangent(FPoints[i - 1], FKnots[i] - FKnots[i - 1], FPoints[i], FPoints[i + 1],
-                           FKnots[i + 1] - FKnots[i]);
+    FTangents[i] =
+        tangent(FPoints[i - 1], FKnots[i] - FKnots[i - 1], FPoints[i], FPoints[i + 1], FKnots[i + 1] - FKnots[i]);
   if (last > 0) {
     if (FLoop) {
       // The point before the first is the one before the last, less the

@@ -43,6 +43,12 @@ struct TCameraPath {
   bool operator==(const TCameraPath&) const = default;
 };
 
+/// Whether a text is meant as a camera path: its first word starts with
+/// "ostrel-path/" (TCameraPath::FromText then says whether it is one).
+/// \param Text the text
+/// \return true for a path's text
+bool LooksLikeCameraPath(std::string_view Text);
+
 /// A path made ready to play: a curve through the key views, smooth at each
 /// (its first derivative continuous, across the seam of a loop too), walked at
 /// a constant speed. The speed is measured on the screen's scale: a turn of
@@ -70,8 +76,8 @@ class TCameraPathCurve {
   /// \param Key the key's index in the path's Views
   /// \return 0 to 1
   double KeyFraction(std::size_t Key) const;
-  /// Whether the path moves at all: false with fewer than two different
-  /// views.
+  /// Whether the path moves at all.
+  /// \return false with fewer than two different views
   bool Moves() const { return FLength > 0; }
 
  private:
@@ -81,12 +87,12 @@ class TCameraPathCurve {
   TOstrelView ViewOf(const TPoint& Point) const;
 
   bool FLoop = false;
-  double FScale = 1;                   // the length a radian counts as
-  std::vector<TOstrelView> FKeys;      // the keys, repeats merged; a loop's first again at the end
-  std::vector<std::size_t> FKeyOf;     // Views index -> FKeys index
-  std::vector<TPoint> FPoints;         // the keys as curve points, angles unwrapped
-  std::vector<TPoint> FTangents;       // the curve's derivative at each key, by knot
-  std::vector<double> FKnots;          // the chord length from the start to each key
-  std::vector<double> FTable;          // arc length at each sample, kSamples a segment
+  double FScale = 1;                // the length a radian counts as
+  std::vector<TOstrelView> FKeys;   // the keys, repeats merged; a loop's first again at the end
+  std::vector<std::size_t> FKeyOf;  // Views index -> FKeys index
+  std::vector<TPoint> FPoints;      // the keys as curve points, angles unwrapped
+  std::vector<TPoint> FTangents;    // the curve's derivative at each key, by knot
+  std::vector<double> FKnots;       // the chord length from the start to each key
+  std::vector<double> FTable;       // arc length at each sample, kSamples a segment
   double FLength = 0;
 };

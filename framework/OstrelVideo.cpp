@@ -12,10 +12,14 @@ bool VideoFormatOf(std::string_view Path, TVideoFormat& Format) {
       if (std::tolower(static_cast<unsigned char>(Path[Path.size() - end.size() + i])) != end[i]) return false;
     return true;
   };
-  if (ends(".mkv")) Format = TVideoFormat::Ffv1;
-  else if (ends(".mp4")) Format = TVideoFormat::H264;
-  else if (ends(".webm")) Format = TVideoFormat::Vp9;
-  else return false;
+  if (ends(".mkv"))
+    Format = TVideoFormat::Ffv1;
+  else if (ends(".mp4"))
+    Format = TVideoFormat::H264;
+  else if (ends(".webm"))
+    Format = TVideoFormat::Vp9;
+  else
+    return false;
   return true;
 }
 
@@ -74,8 +78,8 @@ int CreateTemporary(const std::string& folder, std::string& path) {
     if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random))
       for (std::size_t i = 0; i < sizeof random; ++i)
         random[i] = static_cast<std::uint8_t>((static_cast<unsigned>(std::time(nullptr)) ^
-                                               static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(attempt))
-                                              >> i);
+                                               static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(attempt)) >>
+                                              i);
     path = folder + "/.ostrel-";
     for (std::uint8_t byte : random) path += kLetters[byte % (sizeof kLetters - 1)];
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -151,25 +155,21 @@ std::int64_t TFfmpegWriter::Seek(void* opaque, std::int64_t offset, int whence) 
   auto& w = *static_cast<TFfmpegWriter*>(opaque);
   struct stat st {};
   switch (whence & ~AVSEEK_FORCE) {
-    case SEEK_SET:
-      w.FOffset = offset;
-      return w.FOffset;
-    case SEEK_CUR:
-      w.FOffset += offset;
-      return w.FOffset;
+    case SEEK_SET: w.FOffset = offset; return w.FOffset;
+    case SEEK_CUR: w.FOffset += offset; return w.FOffset;
     case SEEK_END:
     case AVSEEK_SIZE:
       if (fstat(w.FFd, &st) != 0) return AVERROR(errno);
       if ((whence & ~AVSEEK_FORCE) == AVSEEK_SIZE) return st.st_size;
       w.FOffset = st.st_size + offset;
       return w.FOffset;
-    default:
-      return AVERROR(EINVAL);
+    default: return AVERROR(EINVAL);
   }
 }
 
 bool TFfmpegWriter::Fail(std::string Why) {
-  if (!FFailed) FReason = FErrno != 0 ? std::string("Nie udało się zapisać filmu: ") + SystemText(FErrno) : std::move(Why);
+  if (!FFailed)
+    FReason = FErrno != 0 ? std::string("Nie udało się zapisać filmu: ") + SystemText(FErrno) : std::move(Why);
   FFailed = true;
   return false;
 }
@@ -248,7 +248,8 @@ bool TFfmpegWriter::Open(int FramesPerSecond) {
   }
   const int opened = avcodec_open2(FEncoder, codec, &options);
   av_dict_free(&options);
-  if (opened < 0) return Fail(std::string("Brak kodera w bibliotece FFmpeg: ") + codec_name + ": " + LibraryText(opened));
+  if (opened < 0)
+    return Fail(std::string("Brak kodera w bibliotece FFmpeg: ") + codec_name + ": " + LibraryText(opened));
   if (avcodec_parameters_from_context(FStream->codecpar, FEncoder) < 0) return Fail(SystemText(ENOMEM));
   FStream->time_base = FEncoder->time_base;
   FStream->avg_frame_rate = FEncoder->framerate;
@@ -300,9 +301,9 @@ bool TFfmpegWriter::Add(const TOstrelImage& Frame) {
     }
   } else {
     const AVPixelFormat source = channels == 4 ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
-    FScale = sws_getCachedContext(FScale, FEncoder->width, FEncoder->height, source, FEncoder->width,
-                                  FEncoder->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_BITEXACT | SWS_ACCURATE_RND,
-                                  nullptr, nullptr, nullptr);
+    FScale = sws_getCachedContext(FScale, FEncoder->width, FEncoder->height, source, FEncoder->width, FEncoder->height,
+                                  AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr,
+                                  nullptr);
     if (!FScale) return Fail(SystemText(ENOMEM));
     if (FEncoder->width == FWidth && FEncoder->height == FHeight) {
       const std::uint8_t* planes[1] = {Frame.Pixels.data()};

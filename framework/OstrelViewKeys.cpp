@@ -7,9 +7,11 @@
 
 #include "Clipbrd.h"
 #include "Ostrel.h"
+#include "OstrelCameraPath.h"
 #include "SnapshotView.h"
 
 void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
+  if (PathKey(key, flags)) return;
   const LPARAM modifiers = flags & (KF_SHIFT | KF_CONTROL | KF_ALTDOWN);
   if (modifiers == 0 && key == VK_HOME) {
     ResetView();
@@ -41,9 +43,14 @@ void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
 }
 
 void TOstrel::PasteView() {
+  const std::string text = Clipboard()->AsText();
+  if (LooksLikeCameraPath(text)) {
+    LoadCameraPathText(text);
+    return;
+  }
   TOstrelView view;
   std::string reason;
-  if (TOstrelView::FromText(Clipboard()->AsText(), view, reason)) {
+  if (TOstrelView::FromText(text, view, reason)) {
     // An earlier notice (a paste refused a moment ago) is out of date.
     DropNotice();
     ApplyView(view);
@@ -54,6 +61,7 @@ void TOstrel::PasteView() {
 
 void TOstrel::DropFile(const std::string& Path) {
   if (Path.empty()) return;  // a drop with no file in it
+  if (DropCameraPath(Path)) return;
   TOstrelView view;
   std::string reason;
   if (ReadSnapshotView(Path, view, reason)) {

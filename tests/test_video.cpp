@@ -69,9 +69,10 @@ bool WriteFilm(const std::string& path, TVideoFormat format, int width, int heig
 
 // ffprobe's "width,height,frame rate,frames" of the film's video stream.
 std::string Probe(const std::string& path) {
-  return Output("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-             "stream=codec_name,width,height,r_frame_rate,nb_read_frames,pix_fmt -of csv=p=0 '" +
-             path + "' 2>&1");
+  return Output(
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=codec_name,width,height,r_frame_rate,nb_read_frames,pix_fmt -of csv=p=0 '" +
+      path + "' 2>&1");
 }
 
 TEST(Video, NamesChooseTheFormat) {
@@ -79,10 +80,14 @@ TEST(Video, NamesChooseTheFormat) {
     const char* Path;
     bool Video;
     TVideoFormat Format;
-  } cases[] = {{"a.mkv", true, TVideoFormat::Ffv1},     {"dir/Film.MP4", true, TVideoFormat::H264},
-               {"x.webm", true, TVideoFormat::Vp9},     {"frames", false, {}},
-               {".mkv", false, {}},                     {"a.mkv/", false, {}},
-               {"film.mkv.png", false, {}},             {"film.mp4x", false, {}}};
+  } cases[] = {{"a.mkv", true, TVideoFormat::Ffv1},
+               {"dir/Film.MP4", true, TVideoFormat::H264},
+               {"x.webm", true, TVideoFormat::Vp9},
+               {"frames", false, {}},
+               {".mkv", false, {}},
+               {"a.mkv/", false, {}},
+               {"film.mkv.png", false, {}},
+               {"film.mp4x", false, {}}};
   for (const auto& c : cases) {
     TVideoFormat format = TVideoFormat::Ffv1;
     EXPECT_EQ(VideoFormatOf(c.Path, format), c.Video) << c.Path;
