@@ -16,6 +16,7 @@
 #include "OstrelOverlayState.h"
 #include "OstrelSum.h"
 #include "OstrelVersion.h"
+#include "OstrelWords.h"
 #include "ShellApi.h"
 #include "SysUtils.h"
 
@@ -28,7 +29,13 @@ constexpr std::uint8_t kIcon[kIconSize * kIconSize * 4] = {
 };
 
 // The about box's line under the framework's name and version.
-constexpr const char* kAboutLine = "Formularz OpenGL: rzutowanie, oświetlenie, kamera myszy";
+const char* AboutLine() {
+  return Lang("Formularz OpenGL: rzutowanie, oświetlenie, kamera myszy",
+              "OpenGL form: projection, lighting, mouse camera");
+}
+
+// The program RunViewer runs (SetAboutProgram); empty for any other.
+std::string gAboutName, gAboutVersion;
 
 // A GL or GLU string; a missing one counts as empty.
 std::string Text(const GLubyte* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
@@ -69,19 +76,20 @@ std::int8_t Sign(double x) {
 std::string AmbientCaption(float intensity) {
   // Formed in double, where a float times 100 is exact, then truncated.
   const auto percent = static_cast<long long>(std::trunc(static_cast<double>(intensity) * 100.0));
-  return "Natezenie oswietlenia otoczenia: " + std::to_string(percent) + "%";
+  return Lang("Natezenie oswietlenia otoczenia: ", "Ambient light: ") + std::to_string(percent) + "%";
 }
 
 std::string CameraCaption(float r, float phi, float theta, float x, float y) {
   phi = WrapOnce(WrapOnce(phi));
   const double shownPhi = std::floor(static_cast<double>(phi) + 0.5);
   const double shownTheta = std::floor(static_cast<double>(theta) + 0.5);
-  return "Kamera: R=" + FloatToStr(r) + ", Phi=" + FloatToStr(shownPhi) + ", Theta=" + FloatToStr(shownTheta) +
-         ", X=" + FloatToStr(x) + ", Y=" + FloatToStr(y);
+  return Lang("Kamera: R=", "Camera: R=") + FloatToStr(r) + ", Phi=" + FloatToStr(shownPhi) +
+         ", Theta=" + FloatToStr(shownTheta) + ", X=" + FloatToStr(x) + ", Y=" + FloatToStr(y);
 }
 
 std::string SpeedCaption(float speedPhi, float speedTheta) {
-  return "Szybkosc obrotow: Phi=" + FloatToStr(speedPhi) + ", Theta=" + FloatToStr(speedTheta);
+  return Lang("Szybkosc obrotow: Phi=", "Rotation speed: Phi=") + FloatToStr(speedPhi) +
+         ", Theta=" + FloatToStr(speedTheta);
 }
 
 // --- Construction and destruction -------------------------------------------
@@ -123,10 +131,13 @@ void TOstrel::Create() {
 
   FDeviceContext = GetDC(Handle());
   SetWindowIcon(Handle(), kIconSize, kIconSize, kIcon);
-  if (!SetupPixelFormat(FDeviceContext)) ::ShowMessage("Nie udało się ustalić formatu pikseli");
+  if (!SetupPixelFormat(FDeviceContext))
+    ::ShowMessage(Lang("Nie udało się ustalić formatu pikseli", "Could not set the pixel format"));
   FGLContext = wglCreateContext(FDeviceContext);
-  if (!FGLContext) ::ShowMessage("Nie udało się pobrać uchwytu kontekstu grafiki");
-  if (!wglMakeCurrent(FDeviceContext, FGLContext)) ::ShowMessage("Inicjacja grafiki OpenGL nie powiodła się");
+  if (!FGLContext)
+    ::ShowMessage(Lang("Nie udało się pobrać uchwytu kontekstu grafiki", "Could not get a rendering context"));
+  if (!wglMakeCurrent(FDeviceContext, FGLContext))
+    ::ShowMessage(Lang("Inicjacja grafiki OpenGL nie powiodła się", "OpenGL could not be initialised"));
   SetupProjection(*this);
   SetCaption("Ostrel, OpenGL " + (HasRenderingContext() ? Text(glGetString(GL_VERSION)) : std::string()));
 }
@@ -265,12 +276,27 @@ void TOstrel::StartFreeRotation(float speedPhi, float speedTheta, float damping)
   FRotationTimer->SetEnabled(true);
 }
 
+void SetAboutProgram(const std::string& Name, const std::string& Version) {
+  gAboutName = Name;
+  gAboutVersion = Version;
+}
+
+std::string AboutBoxTitle() { return gAboutName.empty() ? "TOstrel" : gAboutName; }
+
+std::string AboutBoxText(const std::string& GlVersion, const std::string& GluVersion) {
+  // A program RunViewer runs names itself first, the framework after it.
+  std::string text;
+  if (!gAboutName.empty()) text = gAboutName + (gAboutVersion.empty() ? "" : " " + gAboutVersion) + "\n\n";
+  return text + "Ostrel " OSTREL_VERSION_MAJOR_MINOR "\n" + AboutLine() + "\n\n" +
+         Lang("OpenGL, wersja ", "OpenGL version ") + GlVersion + "\n" + Lang("GLU, wersja ", "GLU version ") +
+         GluVersion;
+}
+
 void TOstrel::ShowAboutBox() {
   const bool context = HasRenderingContext();
-  const std::string text = std::string("Ostrel " OSTREL_VERSION_MAJOR_MINOR "\n") + kAboutLine + "\n\n" +
-                           "OpenGL, wersja " + (context ? Text(glGetString(GL_VERSION)) : std::string()) + "\n" +
-                           "GLU, wersja " + Text(gluGetString(GLU_VERSION));
-  MessageBox(Handle(), text, "TOstrel", MB_OK | MB_ICONINFORMATION);
+  const std::string text =
+      AboutBoxText(context ? Text(glGetString(GL_VERSION)) : std::string(), Text(gluGetString(GLU_VERSION)));
+  MessageBox(Handle(), text, AboutBoxTitle(), MB_OK | MB_ICONINFORMATION);
 }
 
 // --- Frames, lighting, appearance ---------------------------------------------

@@ -59,6 +59,29 @@ struct TCameraPath;
 /// distance of 0.3.
 inline constexpr double kOstrelDefaultFieldOfView = 36.86989764584402;
 
+/// The horizontal field of view that gives a vertical one at a client
+/// size: the angle a port from gluPerspective(FovY, Width / Height, ...)
+/// passes to TOstrel::SetFieldOfView (TOstrel::SetVerticalFieldOfView does
+/// it at the viewer's own size).
+/// \param VerticalDegrees the vertical angle, in degrees, above 0 and below 180
+/// \param Width the client area's width, in pixels
+/// \param Height its height; a client area with a side of 0 counts as a square
+/// \return the horizontal angle, in degrees, below 180; NaN for a vertical
+///         angle out of range
+double HorizontalFieldOfView(double VerticalDegrees, int Width, int Height);
+
+/// Sets the language of every text the framework shows (captions, notices,
+/// the key help, the about box, message boxes, the command line's
+/// refusals): Polish ("pl", the default whatever the locale) or English
+/// ("en"). Call it before the first form; texts already shown stay as they
+/// are. RunViewer calls it with a viewer's ProgramLanguage.
+/// \param Code "pl" or "en"
+/// \return false, changing nothing, for any other code
+bool SetOstrelLanguage(std::string_view Code);
+/// The language SetOstrelLanguage set.
+/// \return "pl" or "en"
+const char* OstrelLanguage();
+
 /// A view: what the camera shows, as the camera caption reads it, and the
 /// pivot and field of view that shape the same picture.
 struct TOstrelView {
@@ -477,6 +500,17 @@ class TOstrel : public TForm {
   /// \param Value the angle in degrees, above 0 and below 180; others are
   ///        ignored
   void SetFieldOfView(double Value);
+  /// The vertical field of view at the client area's size now: the angle
+  /// gluPerspective would be given for this picture.
+  /// \return the angle, in degrees
+  double VerticalFieldOfView() const;
+  /// Sets the field of view from a vertical angle, as gluPerspective takes
+  /// it, at the client area's size now (HorizontalFieldOfView): the
+  /// horizontal angle is what the viewer keeps, so after a resize the
+  /// vertical one follows the new shape (call it again to keep it).
+  /// \param Degrees the vertical angle, above 0 and below 180; others are
+  ///        ignored
+  void SetVerticalFieldOfView(double Degrees);
   /// The near clip plane's distance from the eye.
   /// \return the distance; 0.3 by default
   double NearPlane() const { return FNearPlane; }

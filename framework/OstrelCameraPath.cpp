@@ -17,6 +17,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "OstrelWords.h"
+
 namespace {
 
 constexpr std::string_view kMagic = "ostrel-path/";
@@ -51,8 +53,10 @@ bool Refuse(std::string* Reason, std::string Text) {
 bool ReadHeader(std::string_view line, double& seconds, std::string* Reason) {
   std::size_t pos = 0;
   const std::string_view head = NextWord(line, pos);
-  if (head.substr(0, kMagic.size()) != kMagic) return Refuse(Reason, "To nie jest ścieżka kamery");
-  if (head.substr(kMagic.size()) != kVersion) return Refuse(Reason, "Nieobsługiwana wersja ścieżki kamery");
+  if (head.substr(0, kMagic.size()) != kMagic)
+    return Refuse(Reason, Lang("To nie jest ścieżka kamery", "This is not a camera path"));
+  if (head.substr(kMagic.size()) != kVersion)
+    return Refuse(Reason, Lang("Nieobsługiwana wersja ścieżki kamery", "Unsupported camera path version"));
   bool seen = false;
   for (std::string_view word = NextWord(line, pos); !word.empty(); word = NextWord(line, pos)) {
     const std::size_t equals = word.find('=');
@@ -62,11 +66,12 @@ bool ReadHeader(std::string_view line, double& seconds, std::string* Reason) {
     const auto result = std::from_chars(value.data(), value.data() + value.size(), read);
     if (seen || result.ec != std::errc() || result.ptr != value.data() + value.size() || !std::isfinite(read) ||
         read <= 0)
-      return Refuse(Reason, "Czas ścieżki kamery nie jest liczbą sekund większą od zera");
+      return Refuse(Reason, Lang("Czas ścieżki kamery nie jest liczbą sekund większą od zera",
+                                 "The camera path's time is not a number of seconds above zero"));
     seconds = read;
     seen = true;
   }
-  if (!seen) return Refuse(Reason, "Ścieżce kamery brak pola seconds=");
+  if (!seen) return Refuse(Reason, Lang("Ścieżce kamery brak pola seconds=", "The camera path has no seconds= field"));
   return true;
 }
 
@@ -105,11 +110,13 @@ bool TCameraPath::FromText(const std::string& Text, TCameraPath& Path, std::stri
     TOstrelView view;
     std::string why;
     if (!TOstrelView::FromText(line, view, why))
-      return Refuse(Reason, "Wiersz " + std::to_string(number) + " ścieżki kamery: " + why);
+      return Refuse(Reason, Lang("Wiersz ", "Line ") + std::to_string(number) +
+                                Lang(" ścieżki kamery: ", " of the camera path: ") + why);
     read.Views.push_back(view);
   }
-  if (!header) return Refuse(Reason, "Brak tekstu ścieżki kamery");
-  if (read.Views.empty()) return Refuse(Reason, "Ścieżka kamery nie ma żadnego widoku");
+  if (!header) return Refuse(Reason, Lang("Brak tekstu ścieżki kamery", "No camera path text"));
+  if (read.Views.empty())
+    return Refuse(Reason, Lang("Ścieżka kamery nie ma żadnego widoku", "The camera path holds no view"));
   Path = std::move(read);
   return true;
 }

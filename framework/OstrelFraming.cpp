@@ -9,6 +9,7 @@
 
 #include "Ostrel.h"
 #include "OstrelSum.h"
+#include "OstrelWords.h"
 
 namespace {
 
@@ -56,10 +57,18 @@ bool TOstrel::FitView() {
   // The centre turned as the camera turns it, before the pan and distance.
   TOstrelView turned = view;
   turned.X = turned.Y = turned.R = 0;
-  double centre[3] = {FSceneBounds.X, FSceneBounds.Y, FSceneBounds.Z}, eye[3];
+  // A centre the pivot holds, as far as a float holds it, is the pivot: the
+  // centre's digits beyond a float's would otherwise pan by their residue.
+  const auto atPivot = [](double centre, float pivot) {
+    return static_cast<float>(centre) == pivot ? static_cast<double>(pivot) : centre;
+  };
+  double centre[3] = {atPivot(FSceneBounds.X, view.PivotX), atPivot(FSceneBounds.Y, view.PivotY),
+                      atPivot(FSceneBounds.Z, view.PivotZ)},
+         eye[3];
   SceneToEye(turned, centre, eye);
-  view.X = static_cast<float>(-eye[0]);
-  view.Y = static_cast<float>(-eye[1]);
+  // 0 - e, not -e: a centred scene's pan is 0, not -0 ("x=-0" in its text).
+  view.X = static_cast<float>(0.0 - eye[0]);
+  view.Y = static_cast<float>(0.0 - eye[1]);
   view.R = static_cast<float>(distance + eye[2]);
   // A pivot so far behind the scene that no positive distance frames it:
   // the scene's centre becomes the pivot.
@@ -137,7 +146,9 @@ void TOstrel::WheelToCursor(WPARAM keys, LPARAM position) {
 }
 
 void TOstrel::FrameSceneKey() {
-  if (!FitView()) ShowNotice("Scena nie podała swoich granic: nie ma czego wykadrować");
+  if (!FitView())
+    ShowNotice(Lang("Scena nie podała swoich granic: nie ma czego wykadrować",
+                    "The scene has given no bounds: there is nothing to frame"));
 }
 
 void TOstrel::SetFieldOfView(double Value) {
@@ -145,6 +156,22 @@ void TOstrel::SetFieldOfView(double Value) {
   FFieldOfView = Value;
   LoadProjection();
   RenderFrame();
+}
+
+double HorizontalFieldOfView(double VerticalDegrees, int Width, int Height) {
+  if (!(VerticalDegrees > 0 && VerticalDegrees < 180)) return std::nan("");
+  const double aspect = Width > 0 && Height > 0 ? static_cast<double>(Width) / Height : 1.0;
+  return 2 * std::atan(std::tan(Radians(VerticalDegrees) / 2) * aspect) * (180.0 / M_PI);
+}
+
+double TOstrel::VerticalFieldOfView() const {
+  const TFrustum f = ProjectionFrustum(*this, ClientWidth(), ClientHeight());
+  return 2 * std::atan(f.Top / f.Near) * (180.0 / M_PI);
+}
+
+void TOstrel::SetVerticalFieldOfView(double Degrees) {
+  const double horizontal = HorizontalFieldOfView(Degrees, ClientWidth(), ClientHeight());
+  if (horizontal > 0 && horizontal < 180) SetFieldOfView(horizontal);
 }
 
 void TOstrel::SetNearPlane(double Value) {

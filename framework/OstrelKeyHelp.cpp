@@ -1,9 +1,10 @@
 // The key help: the mouse, the framework's keys and the keys a viewer
-// describes, in Polish; ? (Shift+/) shows and hides it over the view.
+// describes, in the viewer's language; ? (Shift+/) shows and hides it over the view.
 #include <algorithm>
 
 #include "Ostrel.h"
 #include "OstrelOverlayState.h"
+#include "OstrelWords.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ std::string BareKeyName(WORD key) {
     case VK_TAB: return "Tab";
     case VK_RETURN: return "Enter";
     case VK_ESCAPE: return "Escape";
-    case VK_SPACE: return "Spacja";
+    case VK_SPACE: return Lang("Spacja", "Space");
     case VK_PRIOR: return "Page Up";
     case VK_NEXT: return "Page Down";
     case VK_END: return "End";
@@ -43,7 +44,7 @@ std::string BareKeyName(WORD key) {
     case VK_OEM_5: return "\\";
     case VK_OEM_6: return "]";
     case VK_OEM_7: return "'";
-    default: return "klawisz " + std::to_string(key);
+    default: return Lang("klawisz ", "key ") + std::to_string(key);
   }
 }
 
@@ -84,33 +85,41 @@ void TOstrel::DescribeKey(WORD Key, TShiftState Shift, std::string_view Utf8) {
 std::vector<TKeyHelpLine> TOstrel::KeyHelp() const {
   std::vector<TKeyHelpLine> lines;
   if (FObslugaMyszy) {
-    lines.push_back({"Mysz", ""});
-    lines.push_back({"Lewy przycisk i ruch", "obrót sceny"});
-    lines.push_back({"Prawy przycisk i ruch", "przesunięcie sceny"});
+    lines.push_back({Lang("Mysz", "Mouse"), ""});
+    lines.push_back({Lang("Lewy przycisk i ruch", "Left button and move"), Lang("obrót sceny", "turns the scene")});
     lines.push_back(
-        {"Kółko", ZoomToCursor ? "przybliżenie i oddalenie ku punktowi pod wskaźnikiem" : "przybliżenie i oddalenie"});
-    if (FSwobodneObroty) lines.push_back({"Puszczenie w ruchu", "swobodne obroty; klik je zatrzymuje"});
-    lines.push_back({"Shift+klik", "wskazanie punktu sceny"});
-    if (PivotOnDoubleClick) lines.push_back({"Podwójny klik", "środek obrotu w punkcie; na tle: cała scena"});
+        {Lang("Prawy przycisk i ruch", "Right button and move"), Lang("przesunięcie sceny", "pans the scene")});
+    lines.push_back({Lang("Kółko", "Wheel"), ZoomToCursor
+                                                 ? Lang("przybliżenie i oddalenie ku punktowi pod wskaźnikiem",
+                                                        "nearer and farther, towards the point under the pointer")
+                                                 : Lang("przybliżenie i oddalenie", "nearer and farther")});
+    if (FSwobodneObroty)
+      lines.push_back({Lang("Puszczenie w ruchu", "Release while moving"),
+                       Lang("swobodne obroty; klik je zatrzymuje", "free rotation; a click stops it")});
+    lines.push_back({Lang("Shift+klik", "Shift+click"), Lang("wskazanie punktu sceny", "points at the scene")});
+    if (PivotOnDoubleClick)
+      lines.push_back(
+          {Lang("Podwójny klik", "Double click"), Lang("środek obrotu w punkcie; na tle: cała scena",
+                                                       "turns about that point; on the background: the whole scene")});
   }
-  lines.push_back({"Klawisze okna", ""});
-  lines.push_back({"Enter", "maksymalizacja i przywrócenie okna"});
-  lines.push_back({"Escape", "zamknięcie okna"});
-  lines.push_back({"F1", "o programie"});
-  lines.push_back({"?", "ta pomoc: pokazanie i ukrycie"});
+  lines.push_back({Lang("Klawisze okna", "Window keys"), ""});
+  lines.push_back({"Enter", Lang("maksymalizacja i przywrócenie okna", "maximises or restores the window")});
+  lines.push_back({"Escape", Lang("zamknięcie okna", "closes the window")});
+  lines.push_back({"F1", Lang("o programie", "about the program")});
+  lines.push_back({"?", Lang("ta pomoc: pokazanie i ukrycie", "this help: shows and hides it")});
   if (ViewKeys) {
-    lines.push_back({"Klawisze widoku", ""});
-    lines.push_back({"Ctrl+S", "zdjęcie do folderu obrazów"});
-    lines.push_back({"Ctrl+Shift+S", "duże zdjęcie"});
-    lines.push_back({"Ctrl+R", "nagrywanie: początek i koniec"});
-    lines.push_back({"Ctrl+C", "widok do schowka"});
-    lines.push_back({"Ctrl+V", "widok ze schowka"});
-    lines.push_back({"Home", "widok początkowy"});
-    lines.push_back({"Shift+Home", "cała scena w widoku"});
-    lines.push_back({"Upuszczenie zdjęcia", "jego widok"});
+    lines.push_back({Lang("Klawisze widoku", "View keys"), ""});
+    lines.push_back({"Ctrl+S", Lang("zdjęcie do folderu obrazów", "snapshot to the pictures folder")});
+    lines.push_back({"Ctrl+Shift+S", Lang("duże zdjęcie", "large snapshot")});
+    lines.push_back({"Ctrl+R", Lang("nagrywanie: początek i koniec", "recording: starts and stops")});
+    lines.push_back({"Ctrl+C", Lang("widok do schowka", "the view to the clipboard")});
+    lines.push_back({"Ctrl+V", Lang("widok ze schowka", "the view from the clipboard")});
+    lines.push_back({"Home", Lang("widok początkowy", "the start view")});
+    lines.push_back({"Shift+Home", Lang("cała scena w widoku", "the whole scene in view")});
+    lines.push_back({Lang("Upuszczenie zdjęcia", "Dropped snapshot"), Lang("jego widok", "its view")});
   }
   if (FOverlayState && !FOverlayState->Keys.empty()) {
-    lines.push_back({"Klawisze programu", ""});
+    lines.push_back({Lang("Klawisze programu", "Program keys"), ""});
     for (const auto& k : FOverlayState->Keys) lines.push_back({KeyName(k.Key, k.Shift), k.Text});
   }
   return lines;

@@ -12,6 +12,7 @@
 #include "OstrelOverlayState.h"
 #include "OstrelRecording.h"
 #include "OstrelTiles.h"
+#include "OstrelWords.h"
 #include "PngErrorText.h"
 #include "SnapshotView.h"
 
@@ -36,7 +37,8 @@ constexpr const char* kOptions =
     "  --help               print this help and exit\n"
     "  --version            print the version and exit\n"
     "  --view TEXT          start with this view (as Ctrl+C copies it: ostrel-view/1\n"
-    "                       r=10 phi=350 theta=0 x=0 y=0), without the start-up spin\n"
+    "                       r=10 phi=350 theta=0 x=0 y=0), without the start-up spin;\n"
+    "                       px= py= pz= (the pivot) and fov= left out keep the viewer's\n"
     "  --view FILE.png      start with the view stored in a snapshot\n"
     "  --size WxH           the client area's size in pixels\n"
     "  --snapshot FILE.png  draw the first frame, write it to FILE.png and exit\n"
@@ -50,7 +52,9 @@ constexpr const char* kOptions =
     "                       files on every run\n"
     "  --frames N           how many frames --record writes\n"
     "  --spin PHI,THETA     after the view, spin at these speeds (pixels of a\n"
-    "                       drag's last move, as a released drag sets them)\n"
+    "                       drag's last move, as a released drag sets them)\n";
+
+constexpr const char* kEnvironment =
     "\n"
     "Environment:\n"
     "  DISPLAY          the X11 display to open\n"
@@ -160,8 +164,104 @@ bool WriteRecording(TOstrel& viewer, const TViewerOptions& options, const TViewe
 TOptionsResult Refused(const TViewerProgram& program, const std::string& reason) {
   TOptionsResult result;
   result.ExitStatus = kUsageError;
-  result.Error = program.Name + ": " + reason + "\n" + ViewerUsage(program);
+  result.Error = program.Name + ": " + reason + "\n" + program.Name + " --help" +
+                 Lang(" wymienia opcje.\n", " lists the options.\n");
   return result;
+}
+
+// A value or an argument as a refusal quotes it.
+std::string Q(const std::string& text) { return Lang("„", "'") + text + Lang("”", "'"); }
+
+std::string Unrecognised(const std::string& argument) {
+  return Lang("nieznany argument ", "unrecognised argument ") + Q(argument);
+}
+std::string NeedsValue(const std::string& name) { return name + Lang(" wymaga wartości", " needs a value"); }
+std::string GivenTwice(const std::string& name) { return name + Lang(" podano dwa razy", " given twice"); }
+std::string Bad(const std::string& name, const std::string& value) {
+  return Lang("zła wartość ", "bad ") + name + " " + Q(value) + ": ";
+}
+
+// Whether a word is an option's name: "-" alone (a file's usual name for
+// standard input) and words not starting with a dash are arguments.
+bool OptionLike(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
+
+// How many arguments a program's usage of them takes: a word in brackets
+// may be left out, one with "..." repeated.
+struct TArgumentCount {
+  std::size_t Least = 0, Most = 0;
+  bool Unbounded = false;
+  std::vector<std::string> Words;  // as named, without the brackets and "..."
+};
+TArgumentCount CountArguments(const std::string& usage) {
+  TArgumentCount count;
+  std::size_t pos = 0;
+  while (pos < usage.size()) {
+    const std::size_t start = usage.find_first_not_of(' ', pos);
+    if (start == std::string::npos) break;
+    const std::size_t end = std::min(usage.find(' ', start), usage.size());
+    std::string word = usage.substr(start, end - start);
+    pos = end;
+    const bool optional = word.front() == '[';
+    const bool repeated = word.find("...") != std::string::npos;
+    // "FILE.xyz" keeps its dot: only the brackets and "..." go.
+    std::erase_if(word, [](char c) { return c == '[' || c == ']'; });
+    if (repeated) word.erase(word.find("..."), 3);
+    count.Words.push_back(word);
+    if (!optional) ++count.Least;
+    ++count.Most;
+    count.Unbounded = count.Unbounded || repeated;
+  }
+  return count;
+}
+
+// The help of one option: its name and value, then its lines beside them.
+std::string OptionHelp(const TProgramOption& option) {
+  constexpr std::size_t kColumn = 23;
+  std::string head = "  " + option.Name + (option.ValueName.empty() ? "" : " " + option.ValueName);
+  std::string text;
+  if (head.size() + 2 > kColumn) {
+    text = head + "\n";
+    head.clear();
+  }
+  head.resize(kColumn, ' ');
+  std::size_t pos = 0;
+  bool first = true;
+  do {
+    const std::size_t end = std::min(option.Help.find('\n', pos), option.Help.size());
+    text += (first ? head : std::string(kColumn, ' ')) + option.Help.substr(pos, end - pos) + "\n";
+    first = false;
+    pos = end + 1;
+  } while (pos < option.Help.size());
+  return text;
+}
+
+// The optional fields a view's text gives: px, py, pz and fov.
+struct TGivenViewFields {
+  bool PivotX = false, PivotY = false, PivotZ = false, FieldOfView = false;
+};
+TGivenViewFields GivenViewFields(std::string_view text) {
+  TGivenViewFields given;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = text.find_first_not_of(" \t\r\n", pos);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(text.find_first_of(" \t\r\n", start), text.size());
+    const std::string_view word = text.substr(start, end - start);
+    pos = end;
+    const std::string_view key = word.substr(0, word.find('='));
+    given.PivotX = given.PivotX || key == "px";
+    given.PivotY = given.PivotY || key == "py";
+    given.PivotZ = given.PivotZ || key == "pz";
+    given.FieldOfView = given.FieldOfView || key == "fov";
+  }
+  return given;
+}
+
+// A number's shortest text, the same in every locale.
+void AppendShortest(std::string& out, double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
 }
 
 TOptionsResult Answered(std::string output) {
@@ -174,6 +274,75 @@ TOptionsResult Answered(std::string output) {
 
 const char* OstrelFrameworkVersion() { return OSTREL_FRAMEWORK_VERSION; }
 
+TProgramOption TProgramOption::Switch(std::string Name, std::string Help) {
+  TProgramOption option;
+  option.Name = std::move(Name);
+  option.Help = std::move(Help);
+  return option;
+}
+
+TProgramOption TProgramOption::Text(std::string Name, std::string ValueName, std::string Help) {
+  TProgramOption option = Switch(std::move(Name), std::move(Help));
+  option.ValueName = std::move(ValueName);
+  return option;
+}
+
+TProgramOption TProgramOption::Integer(std::string Name, std::string ValueName, std::string Help, long long Low,
+                                       long long High) {
+  TProgramOption option = Text(std::move(Name), std::move(ValueName), std::move(Help));
+  option.Check = [Low, High](const std::string& value, std::string& reason) {
+    long long number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error == std::errc() && end == value.data() + value.size() && number >= Low && number <= High) return true;
+    reason = Lang("oczekiwano liczby całkowitej od ", "expected a whole number from ") + std::to_string(Low) +
+             Lang(" do ", " to ") + std::to_string(High);
+    return false;
+  };
+  return option;
+}
+
+TProgramOption TProgramOption::Number(std::string Name, std::string ValueName, std::string Help, double Low,
+                                      double High) {
+  TProgramOption option = Text(std::move(Name), std::move(ValueName), std::move(Help));
+  option.Check = [Low, High](const std::string& value, std::string& reason) {
+    double number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error == std::errc() && end == value.data() + value.size() && std::isfinite(number) && number >= Low &&
+        number <= High)
+      return true;
+    std::string low, high;
+    AppendShortest(low, Low);
+    AppendShortest(high, High);
+    reason = Lang("oczekiwano liczby od ", "expected a number from ") + low + Lang(" do ", " to ") + high;
+    return false;
+  };
+  return option;
+}
+
+bool TViewerOptions::Has(std::string_view Name) const { return Own.find(std::string(Name)) != Own.end(); }
+
+std::optional<std::string> TViewerOptions::Text(std::string_view Name) const {
+  const auto found = Own.find(std::string(Name));
+  if (found == Own.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<long long> TViewerOptions::Integer(std::string_view Name) const {
+  const std::optional<std::string> text = Text(Name);
+  long long number = 0;
+  if (!text || std::from_chars(text->data(), text->data() + text->size(), number).ec != std::errc())
+    return std::nullopt;
+  return number;
+}
+
+std::optional<double> TViewerOptions::Number(std::string_view Name) const {
+  const std::optional<std::string> text = Text(Name);
+  double number = 0;
+  if (!text || std::from_chars(text->data(), text->data() + text->size(), number).ec != std::errc())
+    return std::nullopt;
+  return number;
+}
+
 void DescribeKeys(TOstrel& Viewer, const std::vector<TKeyDescription>& Keys) {
   for (const TKeyDescription& key : Keys) Viewer.DescribeKey(key.Key, key.Shift, key.Text);
 }
@@ -184,6 +353,12 @@ std::string ViewerUsage(const TViewerProgram& Program) {
   std::string text = "Usage: " + name + " [--help | --version]\n       " + name +
                      " [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA]\n       " + indent +
                      " [--snapshot FILE.png | --record DIR --frames N] [--supersample K]\n";
+  // The program's own options and arguments, on lines of their own.
+  std::string own;
+  for (const TProgramOption& option : Program.Options)
+    own += " [" + option.Name + (option.ValueName.empty() ? "" : " " + option.ValueName) + "]";
+  if (!Program.Arguments.empty()) own += " " + Program.Arguments;
+  if (!own.empty()) text += "       " + indent + own + "\n";
   text += Program.Summary;
   text += "\n";
   text += kControls;
@@ -198,6 +373,11 @@ std::string ViewerUsage(const TViewerProgram& Program) {
   }
   text += "\n";
   text += kOptions;
+  if (!Program.Options.empty()) {
+    text += "\nOptions of " + name + ":\n";
+    for (const TProgramOption& option : Program.Options) text += OptionHelp(option);
+  }
+  text += kEnvironment;
   return text;
 }
 
@@ -209,68 +389,143 @@ std::string ViewerVersion(const TViewerProgram& Program) {
 TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TViewerProgram& Program) {
   TOptionsResult result;
   result.Run = true;
-  if (Argc <= 1) return result;
-  const std::string first = Argv[1];
+  // A program's own option that every viewer has, or that is no option's
+  // name, is the program's fault, not its user's.
+  for (std::size_t i = 0; i < Program.Options.size(); ++i) {
+    const std::string& name = Program.Options[i].Name;
+    const bool framework = name == "--help" || name == "--version" || name == "--view" || name == "--snapshot" ||
+                           name == "--size" || name == "--supersample" || name == "--record" || name == "--frames" ||
+                           name == "--spin";
+    const bool twice = std::any_of(Program.Options.begin(), Program.Options.begin() + static_cast<std::ptrdiff_t>(i),
+                                   [&](const TProgramOption& option) { return option.Name == name; });
+    if (framework || twice || name.size() < 3 || name.rfind("--", 0) != 0 || name.find('=') != std::string::npos) {
+      TOptionsResult fault;
+      fault.ExitStatus = 1;
+      fault.Error = Program.Name + ": the program declares the option '" + name + "'" +
+                    (framework ? ", which every viewer has\n"
+                     : twice   ? " twice\n"
+                               : ", which is no --name\n");
+      return fault;
+    }
+  }
+  const std::string first = Argc > 1 ? Argv[1] : "";
   const bool help = first == "--help";
   const bool version = first == "--version";
   if (Argc == 2 && help) return Answered(ViewerUsage(Program));
   if (Argc == 2 && version) return Answered(ViewerVersion(Program));
-  if (help || version) return Refused(Program, std::string("unrecognised argument '") + Argv[2] + "'");
+  if (help || version) return Refused(Program, Unrecognised(Argv[2]));
   TViewerOptions& options = result.Options;
+  const bool takesArguments = !Program.Arguments.empty();
+  bool onlyArguments = false;  // after "--"
   for (int i = 1; i < Argc; ++i) {
-    const std::string name = Argv[i];
+    const std::string word = Argv[i];
+    if (!onlyArguments && word == "--" && takesArguments) {
+      onlyArguments = true;
+      continue;
+    }
+    if (onlyArguments || (takesArguments && !word.empty() && !OptionLike(word))) {
+      options.Arguments.push_back(word);
+      continue;
+    }
+    // --name VALUE or --name=VALUE.
+    const std::size_t equals = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
+    const std::string name = word.substr(0, equals);
+    const std::optional<std::string> attached =
+        equals == std::string::npos ? std::nullopt : std::optional<std::string>(word.substr(equals + 1));
+    const auto own = std::find_if(Program.Options.begin(), Program.Options.end(),
+                                  [&](const TProgramOption& option) { return option.Name == name; });
     const bool known = name == "--view" || name == "--snapshot" || name == "--size" || name == "--supersample" ||
                        name == "--record" || name == "--frames" || name == "--spin";
-    if (!known) return Refused(Program, "unrecognised argument '" + name + "'");
-    if (i + 1 >= Argc) return Refused(Program, name + " needs a value");
-    const std::string value = Argv[++i];
-    if (name == "--view") {
-      if (options.View) return Refused(Program, "--view given twice");
+    if (!known && own == Program.Options.end()) return Refused(Program, Unrecognised(word));
+    if (own != Program.Options.end() && own->ValueName.empty()) {
+      if (attached) return Refused(Program, name + Lang(" nie przyjmuje wartości", " takes no value"));
+      if (options.Own.contains(name)) return Refused(Program, GivenTwice(name));
+      options.Own[name] = "";
+      if (own->Take) own->Take("");
+      continue;
+    }
+    if (!attached && i + 1 >= Argc) return Refused(Program, NeedsValue(name));
+    const std::string value = attached ? *attached : Argv[++i];
+    if (own != Program.Options.end()) {
+      if (options.Own.contains(name)) return Refused(Program, GivenTwice(name));
+      std::string reason;
+      if (own->Check && !own->Check(value, reason)) return Refused(Program, Bad(name, value) + reason);
+      options.Own[name] = value;
+      if (own->Take) own->Take(value);
+    } else if (name == "--view") {
+      if (options.View) return Refused(Program, GivenTwice(name));
       TOstrelView view;
       std::string reason;
-      if (!ParseView(value, view, reason)) return Refused(Program, "bad --view '" + value + "': " + reason);
+      if (!ParseView(value, view, reason)) return Refused(Program, Bad(name, value) + reason);
       options.View = view;
+      // A text keeps the viewer's own for the fields it leaves out; a
+      // snapshot's view is the picture it shows, every field as stored.
+      if (value.rfind("ostrel-view/", 0) == 0) {
+        const TGivenViewFields given = GivenViewFields(value);
+        options.ViewKeepsPivotX = !given.PivotX;
+        options.ViewKeepsPivotY = !given.PivotY;
+        options.ViewKeepsPivotZ = !given.PivotZ;
+        options.ViewKeepsFieldOfView = !given.FieldOfView;
+      }
     } else if (name == "--snapshot") {
-      if (options.Snapshot) return Refused(Program, "--snapshot given twice");
-      if (value.empty()) return Refused(Program, "--snapshot needs a file name");
+      if (options.Snapshot) return Refused(Program, GivenTwice(name));
+      if (value.empty()) return Refused(Program, name + Lang(" wymaga nazwy pliku", " needs a file name"));
       options.Snapshot = value;
     } else if (name == "--supersample") {
-      if (options.Supersample) return Refused(Program, "--supersample given twice");
+      if (options.Supersample) return Refused(Program, GivenTwice(name));
       int k = 0;
       if (!ParseInt(value, 1, kMaxSupersample, k))
-        return Refused(Program, "bad --supersample '" + value + "': expected 1 to " + std::to_string(kMaxSupersample));
+        return Refused(Program, Bad(name, value) + Lang("oczekiwano liczby od 1 do ", "expected 1 to ") +
+                                    std::to_string(kMaxSupersample));
       options.Supersample = k;
     } else if (name == "--record") {
-      if (options.Record) return Refused(Program, "--record given twice");
-      if (value.empty()) return Refused(Program, "--record needs a folder");
+      if (options.Record) return Refused(Program, GivenTwice(name));
+      if (value.empty()) return Refused(Program, name + Lang(" wymaga folderu", " needs a folder"));
       if (const std::string reason = RecordingFolderError(value); !reason.empty())
-        return Refused(Program, "bad --record '" + value + "': " + reason);
+        return Refused(Program, Bad(name, value) + reason);
       options.Record = value;
     } else if (name == "--frames") {
-      if (options.Frames) return Refused(Program, "--frames given twice");
+      if (options.Frames) return Refused(Program, GivenTwice(name));
       int frames = 0;
       if (!ParseInt(value, 1, kMostFrames, frames))
-        return Refused(Program, "bad --frames '" + value + "': expected 1 to " + std::to_string(kMostFrames));
+        return Refused(Program, Bad(name, value) + Lang("oczekiwano liczby od 1 do ", "expected 1 to ") +
+                                    std::to_string(kMostFrames));
       options.Frames = frames;
     } else if (name == "--spin") {
-      if (options.Spin) return Refused(Program, "--spin given twice");
+      if (options.Spin) return Refused(Program, GivenTwice(name));
       std::pair<float, float> spin;
-      if (!ParseSpin(value, spin)) return Refused(Program, "bad --spin '" + value + "': expected SPEEDPHI,SPEEDTHETA");
+      if (!ParseSpin(value, spin))
+        return Refused(Program,
+                       Bad(name, value) + Lang("oczekiwano SPEEDPHI,SPEEDTHETA", "expected SPEEDPHI,SPEEDTHETA"));
       options.Spin = spin;
     } else {
-      if (options.Size) return Refused(Program, "--size given twice");
+      if (options.Size) return Refused(Program, GivenTwice(name));
       TClientSize size;
       if (!ParseSize(value, size))
-        return Refused(
-            Program, "bad --size '" + value + "': expected WxH, each from 1 to " + std::to_string(kLargestClientSide));
+        return Refused(Program, Bad(name, value) +
+                                    Lang("oczekiwano WxH, każda liczba od 1 do ", "expected WxH, each from 1 to ") +
+                                    std::to_string(kLargestClientSide));
       options.Size = size;
     }
   }
-  if (options.Record && options.Snapshot) return Refused(Program, "--record and --snapshot cannot go together");
+  if (options.Record && options.Snapshot)
+    return Refused(Program,
+                   Lang("--record i --snapshot nie mogą iść razem", "--record and --snapshot cannot go together"));
   if (options.Record.has_value() != options.Frames.has_value())
-    return Refused(Program, options.Record ? "--record needs --frames" : "--frames needs --record");
+    return Refused(Program, options.Record ? Lang("--record wymaga --frames", "--record needs --frames")
+                                           : Lang("--frames wymaga --record", "--frames needs --record"));
   if (options.Supersample && !options.Record && !options.Snapshot)
-    return Refused(Program, "--supersample needs --snapshot or --record");
+    return Refused(Program,
+                   Lang("--supersample wymaga --snapshot albo --record", "--supersample needs --snapshot or --record"));
+  if (takesArguments) {
+    const TArgumentCount count = CountArguments(Program.Arguments);
+    const std::size_t given = options.Arguments.size();
+    if (given < count.Least)
+      return Refused(Program,
+                     Lang("brak argumentu ", "missing ") + count.Words[std::min(given, count.Words.size() - 1)]);
+    if (!count.Unbounded && given > count.Most)
+      return Refused(Program, Lang("nadmiarowy argument ", "unexpected argument ") + Q(options.Arguments[count.Most]));
+  }
   return result;
 }
 
@@ -295,9 +550,16 @@ int ExitWithOptions(const TOptionsResult& Result) {
 
 std::optional<int> ApplyViewerOptions(TOstrel& Viewer, const TViewerOptions& Options, const TViewerProgram& Program) {
   if (Options.View) {
+    // The pivot and angle the text left out are the viewer's.
+    TOstrelView view = *Options.View;
+    const TOstrelView own = Viewer.View();
+    if (Options.ViewKeepsPivotX) view.PivotX = own.PivotX;
+    if (Options.ViewKeepsPivotY) view.PivotY = own.PivotY;
+    if (Options.ViewKeepsPivotZ) view.PivotZ = own.PivotZ;
+    if (Options.ViewKeepsFieldOfView) view.FieldOfView = own.FieldOfView;
     // Stops the start-up spin; Home comes back here.
-    Viewer.SetStartView(*Options.View);
-    Viewer.ApplyView(*Options.View);
+    Viewer.SetStartView(view);
+    Viewer.ApplyView(view);
   }
   if (Options.Spin) Viewer.StartFreeRotation(Options.Spin->first, Options.Spin->second, -1);
   if (!Options.Snapshot && !Options.Record) return std::nullopt;

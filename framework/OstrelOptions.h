@@ -8,16 +8,24 @@
 ///   NAME [--help | --version]
 ///   NAME [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA]
 ///        [--snapshot FILE.png | --record DIR --frames N] [--supersample K]
+///        [the program's own options] [its arguments]
 /// \endcode
 ///
 /// --help and --version are answered only alone; every other option takes
-/// one value and may be given once. A refused command line exits 2, with
-/// the reason and the usage on standard error, before any display is opened
-/// and without writing any file.
+/// one value (after a blank or an equals sign: --size 640x480 or
+/// --size=640x480) and may be given once. A program's own options
+/// (TViewerProgram::Options) are read the same way; its arguments
+/// (TViewerProgram::Arguments) are the words that are not options, and
+/// every word after "--". Anything else is refused: the command line exits
+/// 2, with one line of reason and one that points at --help on standard
+/// error, before any display is opened and without writing any file.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,7 +36,52 @@
 struct TKeyDescription {
   WORD Key = 0;       ///< the virtual-key code ('A', VK_OEM_PLUS, VK_F2, ...)
   TShiftState Shift;  ///< the modifiers it is pressed with
-  std::string Text;   ///< what it does (UTF-8; Polish, as the key help's texts)
+  std::string Text;   ///< what it does (UTF-8, in the program's language)
+};
+
+/// An option of a program's own, as its program declares it
+/// (TViewerProgram::Options, a viewer's ProgramOptions()): what --help
+/// lists and what ParseViewerOptions reads into TViewerOptions::Own. Made
+/// with Switch, Text, Integer or Number, which check the value's type.
+struct TProgramOption {
+  std::string Name;       ///< the option as it is typed: "--atoms" (two dashes, then a name)
+  std::string ValueName;  ///< what --help calls its value ("N"); empty for a switch, which takes none
+  std::string Help;       ///< what it does, for --help (lines may be broken with '\n')
+  /// Checks a value when given (switches have none): false refuses the
+  /// command line, with Reason saying why. Empty takes any value.
+  std::function<bool(const std::string& Value, std::string& Reason)> Check;
+  /// Called with each value taken ("" for a switch), after Check: for a
+  /// program that keeps its settings in variables of its own. Optional.
+  std::function<void(const std::string& Value)> Take;
+
+  /// A switch: on when given (TViewerOptions::Has).
+  /// \param Name "--name"
+  /// \param Help what it does
+  /// \return the option
+  static TProgramOption Switch(std::string Name, std::string Help);
+  /// An option with any text for a value (TViewerOptions::Text).
+  /// \param Name "--name"
+  /// \param ValueName its value's name in --help
+  /// \param Help what it does
+  /// \return the option
+  static TProgramOption Text(std::string Name, std::string ValueName, std::string Help);
+  /// An option with a whole number from Low to High (TViewerOptions::Integer).
+  /// \param Name "--name"
+  /// \param ValueName its value's name in --help
+  /// \param Help what it does
+  /// \param Low the least value taken
+  /// \param High the greatest value taken
+  /// \return the option
+  static TProgramOption Integer(std::string Name, std::string ValueName, std::string Help, long long Low,
+                                long long High);
+  /// An option with a finite number from Low to High (TViewerOptions::Number).
+  /// \param Name "--name"
+  /// \param ValueName its value's name in --help
+  /// \param Help what it does
+  /// \param Low the least value taken
+  /// \param High the greatest value taken
+  /// \return the option
+  static TProgramOption Number(std::string Name, std::string ValueName, std::string Help, double Low, double High);
 };
 
 /// Registers each of Keys with the viewer's DescribeKey: one table for the
@@ -61,6 +114,17 @@ struct TViewerProgram {
   /// Application->AppId for the program (its desktop id); empty keeps the
   /// platform's default, the program's file name.
   std::string AppId;
+  /// The arguments the program takes, as its usage shows them
+  /// ("[FILE.xyz]"): a word in brackets may be left out, one with "..."
+  /// may be given more than once; empty for none (any argument that is not
+  /// an option is then refused).
+  std::string Arguments;
+  /// The program's own options, for --help and ParseViewerOptions.
+  std::vector<TProgramOption> Options;
+  /// The language of the framework's texts for the program: "pl", "en" or
+  /// empty (the one SetOstrelLanguage set, Polish unless changed).
+  /// RunViewerProgram sets it before it reads the command line.
+  std::string Language;
 };
 
 /// A client area's size in pixels.
@@ -84,6 +148,33 @@ struct TViewerOptions {
   std::optional<int> Frames;          ///< --frames: how many frames --record writes
   /// --spin: the free rotation's speeds (Phi, Theta) set after the view
   std::optional<std::pair<float, float>> Spin;
+  /// The fields --view's text left out (px=, py=, pz=, fov=): the viewer's
+  /// own pivot and field of view stay for them (ApplyViewerOptions).
+  /// @{
+  bool ViewKeepsPivotX = false, ViewKeepsPivotY = false, ViewKeepsPivotZ = false, ViewKeepsFieldOfView = false;
+  /// @}
+  /// The program's arguments (TViewerProgram::Arguments), in order.
+  std::vector<std::string> Arguments;
+  /// The program's own options given (TViewerProgram::Options): each
+  /// one's name and its value ("" for a switch).
+  std::map<std::string, std::string> Own;
+
+  /// Whether an option of the program's own was given.
+  /// \param Name "--name"
+  /// \return true when given
+  bool Has(std::string_view Name) const;
+  /// The value of a program's own option.
+  /// \param Name "--name"
+  /// \return the value; empty when not given
+  std::optional<std::string> Text(std::string_view Name) const;
+  /// The value of a program's own TProgramOption::Integer option.
+  /// \param Name "--name"
+  /// \return the number; empty when not given (or not a number)
+  std::optional<long long> Integer(std::string_view Name) const;
+  /// The value of a program's own TProgramOption::Number option.
+  /// \param Name "--name"
+  /// \return the number; empty when not given (or not a number)
+  std::optional<double> Number(std::string_view Name) const;
 };
 
 /// What reading a command line came to.
@@ -91,9 +182,14 @@ struct TOptionsResult {
   /// True: run the program with Options. False: exit with ExitStatus, after
   /// writing Output to standard output and Error to standard error.
   bool Run = false;
-  int ExitStatus = 0;      ///< 0 after --help or --version, 2 for a refused command line
-  std::string Output;      ///< the help or the version, when asked for
-  std::string Error;       ///< the reason a command line was refused, and the usage
+  /// 0 after --help or --version, 2 for a refused command line, 1 when the
+  /// program's own options are declared wrong (a name every viewer has, one
+  /// given twice, one not of the form --name)
+  int ExitStatus = 0;
+  std::string Output;  ///< the help or the version, when asked for
+  /// the reason a command line was refused and the line that points at
+  /// --help, in the program's language
+  std::string Error;
   TViewerOptions Options;  ///< the options read, when Run
 };
 
@@ -114,9 +210,10 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
 /// \return Result.ExitStatus, the program's exit status
 int ExitWithOptions(const TOptionsResult& Result);
 
-/// The usage --help prints: the program's name, the options, the mouse and
-/// the framework's keys, the program's own keys (Keys, then DescribedKeys)
-/// and the environment read.
+/// The usage --help prints: the program's name, its arguments, the
+/// options, the mouse and the framework's keys, the program's own keys
+/// (Keys, then DescribedKeys), the framework's options, the program's own
+/// options and the environment read.
 /// \param Program the program
 /// \return the text, ending in a line break
 std::string ViewerUsage(const TViewerProgram& Program);
@@ -148,7 +245,8 @@ std::optional<TClientSize> ViewerWindowSize(const TViewerOptions& Options);
 
 /// Does what the options ask of a viewer that has been created (--size is
 /// for its creation): --view makes the view its start view and shows it,
-/// which stops a start-up spin; --spin then starts the free rotation at its
+/// which stops a start-up spin (the pivot and field of view its text left
+/// out are the viewer's own); --spin then starts the free rotation at its
 /// speeds; --snapshot writes its first frame (at --size, --supersample) and
 /// says the program is done; --record writes its frames and says the
 /// program is done; either prints why on standard error when it fails, and

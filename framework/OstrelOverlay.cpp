@@ -15,6 +15,7 @@
 #include "OstrelCaptions.h"
 #include "OstrelOverlayState.h"
 #include "OstrelPassState.h"
+#include "OstrelWords.h"
 #include "SysUtils.h"
 
 namespace {
@@ -548,7 +549,8 @@ void TOstrel::DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart) 
     style.Anchor = TTextAnchor::TopRight;
     style.Box = true;
     const int margin = static_cast<int>(std::lround(8 * ratio));
-    overlay.Text(width - margin, margin, std::to_string(frames.size()) + " kl./s   " + FloatToStr(ms) + " ms", style);
+    overlay.Text(width - margin, margin,
+                 std::to_string(frames.size()) + Lang(" kl./s   ", " fps   ") + FloatToStr(ms) + " ms", style);
   } else if (state) {
     state->Frames.clear();
   }

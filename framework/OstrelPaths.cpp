@@ -14,11 +14,13 @@
 #include "Ostrel.h"
 #include "OstrelCameraPath.h"
 #include "OstrelPathState.h"
+#include "OstrelWords.h"
 
 namespace {
 
-// "1 widok", "3 widoki", "12 widoków".
+// "1 widok", "3 widoki", "12 widoków"; "1 view", "3 views".
 std::string ViewsText(std::size_t count) {
+  if (LangIsEnglish()) return std::to_string(count) + (count == 1 ? " view" : " views");
   const std::size_t tens = count % 100, ones = count % 10;
   const char* word = count == 1                                                ? "widok"
                      : (ones >= 2 && ones <= 4 && !(tens >= 12 && tens <= 14)) ? "widoki"
@@ -142,29 +144,33 @@ bool TOstrel::PathKey(WPARAM key, LPARAM flags) {
       if (repeat) return true;
       if (shift) {
         SetCameraPath({});
-        ShowNotice("Ścieżka kamery usunięta");
+        ShowNotice(Lang("Ścieżka kamery usunięta", "Camera path cleared"));
       } else {
         AddKeyView();
-        ShowNotice("Widok dodany do ścieżki kamery: " + ViewsText(PathState().Path.Views.size()));
+        ShowNotice(Lang("Widok dodany do ścieżki kamery: ", "View added to the camera path: ") +
+                   ViewsText(PathState().Path.Views.size()));
       }
       return true;
     case 'P':
       if (repeat) return true;
       if (PlayingCameraPath()) {
         StopCameraPath();
-        ShowNotice("Ścieżka kamery zatrzymana");
+        ShowNotice(Lang("Ścieżka kamery zatrzymana", "Camera path stopped"));
       } else if (PlayCameraPath(shift)) {
-        ShowNotice(shift ? "Ścieżka kamery w pętli" : "Ścieżka kamery odtwarzana");
+        ShowNotice(shift ? Lang("Ścieżka kamery w pętli", "Camera path playing in a loop")
+                         : Lang("Ścieżka kamery odtwarzana", "Camera path playing"));
       } else {
-        ShowNotice("Ścieżka kamery potrzebuje dwóch różnych widoków (Ctrl+K dodaje widok)");
+        ShowNotice(Lang("Ścieżka kamery potrzebuje dwóch różnych widoków (Ctrl+K dodaje widok)",
+                        "A camera path needs two different views (Ctrl+K adds the view)"));
       }
       return true;
     case 'C':
       if (!shift) return false;
       if (!Clipboard()->SetAsText(CameraPath().ToText()))
-        ShowNotice("Nie udało się skopiować ścieżki kamery do schowka");
+        ShowNotice(Lang("Nie udało się skopiować ścieżki kamery do schowka",
+                        "Could not copy the camera path to the clipboard"));
       else
-        ShowNotice("Ścieżka kamery skopiowana: " + ViewsText(CameraPath().Views.size()));
+        ShowNotice(Lang("Ścieżka kamery skopiowana: ", "Camera path copied: ") + ViewsText(CameraPath().Views.size()));
       return true;
     default: return false;
   }
@@ -179,7 +185,7 @@ bool TOstrel::LoadCameraPathText(const std::string& Text) {
   }
   DropNotice();
   SetCameraPath(path);
-  ShowNotice("Ścieżka kamery wczytana: " + ViewsText(path.Views.size()));
+  ShowNotice(Lang("Ścieżka kamery wczytana: ", "Camera path loaded: ") + ViewsText(path.Views.size()));
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "Dialogs.h"
 #include "Ostrel.h"
 #include "OstrelTiles.h"
+#include "OstrelWords.h"
 #include "PicturesFolder.h"
 #include "PngErrorText.h"
 #include "SnapshotName.h"
@@ -50,11 +51,13 @@ void TOstrel::BigSnapshotToPicturesFolder() {
   const auto progress = [&](int done, int total) {
     if (!shown && std::chrono::steady_clock::now() - start < kSlowSnapshot) return;
     shown = true;
-    SetCaption("Zapisywanie zdjęcia: " + std::to_string(done) + " z " + std::to_string(total) + " kafelków");
+    SetCaption(Lang("Zapisywanie zdjęcia: ", "Writing the snapshot: ") + std::to_string(done) + Lang(" z ", " of ") +
+               std::to_string(total) + Lang(" kafelków", " tiles"));
   };
   std::string path;
-  TPngWriteResult result{TPngError::CannotWrite, "brak folderu domowego (HOME)"};
-  if (width <= 0 || height <= 0) result = {TPngError::CannotWrite, "okno nie ma obrazu do zapisania"};
+  TPngWriteResult result{TPngError::CannotWrite, Lang("brak folderu domowego (HOME)", "no home folder (HOME)")};
+  if (width <= 0 || height <= 0)
+    result = {TPngError::CannotWrite, Lang("okno nie ma obrazu do zapisania", "the window has no picture to write")};
   // Never over an earlier snapshot: the next free number within the second.
   for (int attempt = 1; !folder.empty() && width > 0 && height > 0 && attempt <= 1000; ++attempt) {
     path = folder + "/" + SnapshotFileName(program_invocation_short_name, local, attempt);
@@ -64,9 +67,11 @@ void TOstrel::BigSnapshotToPicturesFolder() {
   }
   if (shown) SetCaption(caption);
   if (result.Ok()) {
-    ShowNotice("Zdjęcie zapisane: " + path);
+    ShowNotice(Lang("Zdjęcie zapisane: ", "Snapshot written: ") + path);
     return;
   }
-  MessageBox(Handle(), "Nie udało się zapisać zdjęcia\n" + path + "\n" + PngErrorText(result.Error, result.Detail),
+  MessageBox(Handle(),
+             Lang("Nie udało się zapisać zdjęcia\n", "Could not write the snapshot\n") + path + "\n" +
+                 PngErrorText(result.Error, result.Detail),
              "TOstrel", MB_OK | MB_ICONERROR);
 }

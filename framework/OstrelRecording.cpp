@@ -12,6 +12,7 @@
 
 #include "Dialogs.h"
 #include "ExtCtrls.h"
+#include "OstrelWords.h"
 #include "PicturesFolder.h"
 #include "PngErrorText.h"
 #include "PngFile.h"
@@ -20,6 +21,7 @@
 // --- Names ------------------------------------------------------------------------
 
 std::string FramesText(int Count) {
+  if (LangIsEnglish()) return std::to_string(Count) + (Count == 1 ? " frame" : " frames");
   const int tens = Count % 100, ones = Count % 10;
   const char* word = "klatek";
   if (Count == 1)
@@ -135,9 +137,10 @@ std::string RecordingFolderError(const std::string& Folder) {
   std::error_code error;
   const auto status = std::filesystem::status(Folder, error);
   if (status.type() == std::filesystem::file_type::not_found) return "";
-  if (error) return "Nie można sprawdzić folderu (" + error.message() + ")";
-  if (status.type() != std::filesystem::file_type::directory) return "To nie jest folder";
-  if (!std::filesystem::is_empty(Folder, error) || error) return "Folder nie jest pusty";
+  if (error) return Lang("Nie można sprawdzić folderu (", "Cannot look at the folder (") + error.message() + ")";
+  if (status.type() != std::filesystem::file_type::directory) return Lang("To nie jest folder", "Not a folder");
+  if (!std::filesystem::is_empty(Folder, error) || error)
+    return Lang("Folder nie jest pusty", "The folder is not empty");
   return "";
 }
 
@@ -150,19 +153,19 @@ bool RecordSpin(TOstrel& Form, const TSpinRecording& Recording, const std::funct
   Reason = PictureSizeError(width, height, Recording.Supersample);
   if (!Reason.empty()) return false;
   if (Recording.Frames < 1) {
-    Reason = "Liczba klatek musi wynosić co najmniej 1";
+    Reason = Lang("Liczba klatek musi wynosić co najmniej 1", "The number of frames must be at least 1");
     return false;
   }
   std::error_code error;
   std::filesystem::create_directories(Recording.Folder, error);
   if (error) {
-    Reason = "Nie można utworzyć folderu (" + error.message() + ")";
+    Reason = Lang("Nie można utworzyć folderu (", "Cannot make the folder (") + error.message() + ")";
     return false;
   }
   TFrameRecorder recorder(Recording.Folder, Recording.Writers);
   for (int frame = 1; frame <= Recording.Frames; ++frame) {
     if (frame > 1 && !Tick()) {
-      Reason = "Zegar nie rusza dalej";
+      Reason = Lang("Zegar nie rusza dalej", "The clock does not move on");
       break;
     }
     TOstrelImage image = CapturePicture(Form, width, height, Recording.Supersample, {}, &Reason);
@@ -206,9 +209,10 @@ void TOstrel::ToggleRecording() {
   }
   if (error != 0) {
     MessageBox(Handle(),
-               "Nie udało się rozpocząć nagrywania\n" + folder + "\n" +
+               Lang("Nie udało się rozpocząć nagrywania\n", "Could not start recording\n") + folder + "\n" +
                    PngErrorText(TPngError::CannotWrite,
-                                pictures.empty() ? "brak folderu domowego (HOME)" : std::strerror(error)),
+                                pictures.empty() ? Lang("brak folderu domowego (HOME)", "no home folder (HOME)")
+                                                 : std::strerror(error)),
                "TOstrel", MB_OK | MB_ICONERROR);
     return;
   }
@@ -220,7 +224,7 @@ void TOstrel::ToggleRecording() {
     FRecordingTimer->OnTimer = [this](TObject*) { RecordingTimerTick(); };
   }
   FRecordingTimer->SetEnabled(true);
-  SetCaption("Nagrywanie: " + FramesText(0));
+  SetCaption(Lang("Nagrywanie: ", "Recording: ") + FramesText(0));
 }
 
 void TOstrel::RecordPresentedFrame() {
@@ -238,7 +242,7 @@ void TOstrel::RecordingTimerTick() {
     StopRecording(true);
     return;
   }
-  SetCaption("Nagrywanie: " + FramesText(FRecorder->Written()));
+  SetCaption(Lang("Nagrywanie: ", "Recording: ") + FramesText(FRecorder->Written()));
 }
 
 void TOstrel::StopRecording(bool Tell) {
@@ -253,8 +257,10 @@ void TOstrel::StopRecording(bool Tell) {
   if (!Tell) return;
   SetCaption(FCaptionBeforeRecording);
   if (failed)
-    MessageBox(Handle(), "Nagrywanie przerwane: " + reason + "\nZapisano " + FramesText(written) + " w " + folder,
+    MessageBox(Handle(),
+               Lang("Nagrywanie przerwane: ", "Recording stopped: ") + reason + Lang("\nZapisano ", "\nWritten ") +
+                   FramesText(written) + Lang(" w ", " in ") + folder,
                "TOstrel", MB_OK | MB_ICONERROR);
   else
-    ShowNotice("Nagranie zapisane: " + FramesText(written) + " w " + folder);
+    ShowNotice(Lang("Nagranie zapisane: ", "Recording written: ") + FramesText(written) + Lang(" w ", " in ") + folder);
 }

@@ -4,6 +4,8 @@
 #include <exception>
 #include <optional>
 
+#include "OstrelCaptions.h"
+#include "OstrelWords.h"
 #include "SysUtils.h"
 
 std::string ostrel_run_detail::ProgramFileName(const char* Path) {
@@ -14,8 +16,14 @@ std::string ostrel_run_detail::ProgramFileName(const char* Path) {
 
 int RunViewerProgram(int Argc, const char* const Argv[], const TViewerProgram& Program,
                      const std::function<TOstrel&(const TViewerOptions& Options)>& MakeViewers) {
+  if (!Program.Language.empty() && !SetOstrelLanguage(Program.Language)) {
+    std::fprintf(stderr, "%s: no texts in the language '%s' (pl or en)\n", Program.Name.c_str(),
+                 Program.Language.c_str());
+    return 1;
+  }
   const TOptionsResult parsed = ParseViewerOptions(Argc, Argv, Program);
   if (!parsed.Run) return ExitWithOptions(parsed);
+  SetAboutProgram(Program.Name, Program.Version);
   int status = 0;
   try {
     if (!Program.AppId.empty()) Application->AppId = Program.AppId;
@@ -39,7 +47,7 @@ int RunViewerProgram(int Argc, const char* const Argv[], const TViewerProgram& P
     Application->ShowException(&shown);
     status = 1;
   } catch (...) {
-    const Exception shown("Nieznany błąd");
+    const Exception shown(Lang("Nieznany błąd", "Unknown error"));
     Application->ShowException(&shown);
     status = 1;
   }

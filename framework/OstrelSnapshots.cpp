@@ -8,6 +8,7 @@
 
 #include "Dialogs.h"
 #include "Ostrel.h"
+#include "OstrelWords.h"
 #include "PicturesFolder.h"
 #include "PixelRead.h"
 #include "PngErrorText.h"
@@ -18,7 +19,8 @@
 namespace {
 TPngWriteResult WriteSnapshot(const std::string& Path, const TOstrelImage& Image, const TOstrelView& View,
                               bool Replace) {
-  if (Image.Empty()) return {TPngError::CannotWrite, "okno nie ma obrazu do zapisania"};
+  if (Image.Empty())
+    return {TPngError::CannotWrite, Lang("okno nie ma obrazu do zapisania", "the window has no picture to write")};
   const std::vector<TPngText> texts = {{"Software", "Ostrel " OSTREL_FRAMEWORK_VERSION},
                                        {kSnapshotViewChunk, View.ToText()}};
   return WritePngFile(Path, Image, texts, Replace);
@@ -39,7 +41,7 @@ void TOstrel::SnapshotToPicturesFolder() {
   std::tm local{};
   localtime_r(&now, &local);
   std::string path;
-  TPngWriteResult result{TPngError::CannotWrite, "brak folderu domowego (HOME)"};
+  TPngWriteResult result{TPngError::CannotWrite, Lang("brak folderu domowego (HOME)", "no home folder (HOME)")};
   // Never over an earlier snapshot: the next free number within the second.
   for (int attempt = 1; !folder.empty() && attempt <= 1000; ++attempt) {
     path = folder + "/" + SnapshotFileName(program_invocation_short_name, local, attempt);
@@ -47,10 +49,12 @@ void TOstrel::SnapshotToPicturesFolder() {
     if (result.Error != TPngError::Exists) break;
   }
   if (result.Ok()) {
-    ShowNotice("Zdjęcie zapisane: " + path);
+    ShowNotice(Lang("Zdjęcie zapisane: ", "Snapshot written: ") + path);
     return;
   }
-  MessageBox(Handle(), "Nie udało się zapisać zdjęcia\n" + path + "\n" + PngErrorText(result.Error, result.Detail),
+  MessageBox(Handle(),
+             Lang("Nie udało się zapisać zdjęcia\n", "Could not write the snapshot\n") + path + "\n" +
+                 PngErrorText(result.Error, result.Detail),
              "TOstrel", MB_OK | MB_ICONERROR);
 }
 

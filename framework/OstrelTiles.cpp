@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GlState.h"
+#include "OstrelWords.h"
 #include "PixelRead.h"
 #include "SnapshotView.h"
 
@@ -118,16 +119,17 @@ class TOffscreenTarget {
 };
 
 // The reason when the sink stopped the drawing.
-constexpr const char* kStopped = "zapis przerwany";
+const char* Stopped() { return Lang("zapis przerwany", "writing stopped"); }
 
 }  // namespace
 
 std::string PictureSizeError(int Width, int Height, int Supersample) {
   if (Width < 1 || Height < 1 || Width > kMaxPictureSide || Height > kMaxPictureSide)
-    return "Rozmiar zdjęcia musi wynosić od 1x1 do " + std::to_string(kMaxPictureSide) + "x" +
-           std::to_string(kMaxPictureSide) + " pikseli";
+    return Lang("Rozmiar zdjęcia musi wynosić od 1x1 do ", "The picture's size must be from 1x1 to ") +
+           std::to_string(kMaxPictureSide) + "x" + std::to_string(kMaxPictureSide) + Lang(" pikseli", " pixels");
   if (Supersample < 1 || Supersample > kMaxSupersample)
-    return "Nadpróbkowanie musi wynosić od 1 do " + std::to_string(kMaxSupersample);
+    return Lang("Nadpróbkowanie musi wynosić od 1 do ", "Supersampling must be from 1 to ") +
+           std::to_string(kMaxSupersample);
   return "";
 }
 
@@ -196,7 +198,8 @@ TTiledPicture::TTiledPicture(TOstrel& Form, int Width, int Height, int Supersamp
     FInsideX = std::min({tileLimit, Form.ClientWidth(), drawnW}) / k * k;
     FInsideY = std::min({tileLimit, Form.ClientHeight(), drawnH}) / k * k;
     if (FInsideX <= 0 || FInsideY <= 0) {
-      FError = "okno jest za małe, by rysować w nim kafelki, a sterownik nie ma buforów poza ekranem";
+      FError = Lang("okno jest za małe, by rysować w nim kafelki, a sterownik nie ma buforów poza ekranem",
+                    "the window is too small to draw tiles in, and the driver has no off-screen buffers");
       return;
     }
     glDrawBuffer(GL_BACK);
@@ -271,7 +274,7 @@ void TTiledPicture::DrawTile(int row, int column) {
   const bool drawn = TOstrelTileAccess::DrawTile(FForm);
   glPopAttrib();
   if (!drawn) {
-    FError = "okno nie ma obrazu do zapisania";
+    FError = Lang("okno nie ma obrazu do zapisania", "the window has no picture to write");
     return;
   }
   ReadRgbBottomUp(0, 0, w, h, FTile.get());
@@ -298,7 +301,8 @@ void TTiledPicture::DrawTile(int row, int column) {
 // Why a picture cannot be drawn at all, before anything is set up.
 std::string PictureError(TOstrel& Form, int Width, int Height, int Supersample) {
   std::string error = PictureSizeError(Width, Height, Supersample);
-  if (error.empty() && !Form.HasRenderingContext()) error = "okno nie ma obrazu do zapisania";
+  if (error.empty() && !Form.HasRenderingContext())
+    error = Lang("okno nie ma obrazu do zapisania", "the window has no picture to write");
   return error;
 }
 
@@ -312,7 +316,7 @@ bool DrawPicture(TOstrel& Form, int Width, int Height, int Supersample, const TB
   for (int band = 0; band < picture.Bands(); ++band) {
     if (!picture.Draw(band, Progress)) break;
     if (!Sink(picture.Band(), picture.BandTop(band), picture.BandHeight(band))) {
-      Reason = kStopped;
+      Reason = Stopped();
       return false;
     }
   }

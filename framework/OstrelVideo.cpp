@@ -5,6 +5,8 @@
 
 #include <cctype>
 
+#include "OstrelWords.h"
+
 bool VideoFormatOf(std::string_view Path, TVideoFormat& Format) {
   const auto ends = [Path](std::string_view end) {
     if (Path.size() <= end.size()) return false;
@@ -28,7 +30,8 @@ bool VideoFormatOf(std::string_view Path, TVideoFormat& Format) {
 bool VideoFilesBuiltIn() { return false; }
 
 std::unique_ptr<TVideoWriter> TVideoWriter::Open(const std::string&, TVideoFormat, int, int, int, std::string& Reason) {
-  Reason = "Ten program nie zapisuje filmów (zbudowany bez bibliotek FFmpeg)";
+  Reason = Lang("Ten program nie zapisuje filmów (zbudowany bez bibliotek FFmpeg)",
+                "This program writes no films (it was built without FFmpeg's libraries)");
   return nullptr;
 }
 
@@ -88,6 +91,12 @@ int CreateTemporary(const std::string& folder, std::string& path) {
   errno = EEXIST;
   return -1;
 }
+
+std::string NoEncoder() {
+  return Lang("Brak kodera w bibliotekach FFmpeg: ", "No such encoder in FFmpeg's libraries: ");
+}
+
+std::string WrongSize() { return Lang("Klatka ma inny rozmiar niż film", "A frame is not the film's size"); }
 
 std::string SystemText(int error) { return std::strerror(error); }
 
@@ -169,7 +178,9 @@ std::int64_t TFfmpegWriter::Seek(void* opaque, std::int64_t offset, int whence) 
 
 bool TFfmpegWriter::Fail(std::string Why) {
   if (!FFailed)
-    FReason = FErrno != 0 ? std::string("Nie udało się zapisać filmu: ") + SystemText(FErrno) : std::move(Why);
+    FReason = FErrno != 0 ? std::string(Lang("Nie udało się zapisać filmu: ", "Could not write the film: ")) +
+                                SystemText(FErrno)
+                          : std::move(Why);
   FFailed = true;
   return false;
 }
@@ -180,7 +191,7 @@ bool TFfmpegWriter::Open(int FramesPerSecond) {
                            : FFormat == TVideoFormat::H264 ? "libx264"
                                                            : "libvpx-vp9";
   const AVCodec* codec = avcodec_find_encoder_by_name(codec_name);
-  if (!codec) return Fail(std::string("Brak kodera w bibliotece FFmpeg: ") + codec_name);
+  if (!codec) return Fail(NoEncoder() + codec_name);
 
   FFd = CreateTemporary(FolderOf(FPath), FTemporary);
   if (FFd < 0) {
@@ -189,7 +200,7 @@ bool TFfmpegWriter::Open(int FramesPerSecond) {
     return Fail({});
   }
   if (avformat_alloc_output_context2(&FContainer, nullptr, container, nullptr) < 0 || !FContainer)
-    return Fail(std::string("Brak kodera w bibliotece FFmpeg: ") + container);
+    return Fail(NoEncoder() + container);
   FContainer->flags |= AVFMT_FLAG_BITEXACT;
   auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBuffer));
   FIo = avio_alloc_context(buffer, kIoBuffer, 1, this, nullptr, WritePacket, Seek);
@@ -248,8 +259,7 @@ bool TFfmpegWriter::Open(int FramesPerSecond) {
   }
   const int opened = avcodec_open2(FEncoder, codec, &options);
   av_dict_free(&options);
-  if (opened < 0)
-    return Fail(std::string("Brak kodera w bibliotece FFmpeg: ") + codec_name + ": " + LibraryText(opened));
+  if (opened < 0) return Fail(NoEncoder() + codec_name + ": " + LibraryText(opened));
   if (avcodec_parameters_from_context(FStream->codecpar, FEncoder) < 0) return Fail(SystemText(ENOMEM));
   FStream->time_base = FEncoder->time_base;
   FStream->avg_frame_rate = FEncoder->framerate;
@@ -283,7 +293,7 @@ bool TFfmpegWriter::Drain(bool flushing) {
 bool TFfmpegWriter::Add(const TOstrelImage& Frame) {
   if (FFailed) return false;
   if (Frame.Width != FWidth || Frame.Height != FHeight || (Frame.Channels != 3 && Frame.Channels != 4))
-    return Fail(std::string("Klatka filmu ma inny rozmiar niż film"));
+    return Fail(WrongSize());
   if (av_frame_make_writable(FFrame) < 0) return Fail(SystemText(ENOMEM));
   const int channels = Frame.Channels;
   if (FFormat == TVideoFormat::Ffv1) {
@@ -394,7 +404,7 @@ std::unique_ptr<TVideoWriter> TVideoWriter::Open(const std::string& Path, TVideo
   av_log_set_level(AV_LOG_ERROR);
   auto writer = std::make_unique<TFfmpegWriter>(Path, Format, Width, Height);
   if (Width <= 0 || Height <= 0 || FramesPerSecond <= 0 || !writer->Open(FramesPerSecond)) {
-    Reason = writer->Reason().empty() ? std::string("Klatka filmu ma inny rozmiar niż film") : writer->Reason();
+    Reason = writer->Reason().empty() ? WrongSize() : writer->Reason();
     return nullptr;
   }
   return writer;

@@ -11,6 +11,7 @@
 
 #include "Ostrel.h"
 #include "OstrelSum.h"
+#include "OstrelWords.h"
 
 namespace {
 
@@ -20,11 +21,13 @@ constexpr std::string_view kVersion = "1";
 // A piece of the text as a reason quotes it: at most a few dozen bytes.
 std::string Quoted(std::string_view text) {
   constexpr std::size_t kMost = 40;
-  if (text.size() <= kMost) return "„" + std::string(text) + "”";
+  const char* open = Lang("„", "\"");
+  const char* close = Lang("”", "\"");
+  if (text.size() <= kMost) return open + std::string(text) + close;
   // Cut between characters, not inside one's UTF-8 bytes.
   std::size_t cut = kMost;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return "„" + std::string(text.substr(0, cut)) + "…”";
+  return open + std::string(text.substr(0, cut)) + "…" + close;
 }
 
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -76,15 +79,15 @@ bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string
   std::size_t pos = 0;
   const std::string_view head = NextWord(Text, pos);
   if (head.empty()) {
-    Reason = "Brak tekstu widoku";
+    Reason = Lang("Brak tekstu widoku", "No view text");
     return false;
   }
   if (head.substr(0, kMagic.size()) != kMagic) {
-    Reason = "To nie jest widok: " + Quoted(head);
+    Reason = Lang("To nie jest widok: ", "Not a view: ") + Quoted(head);
     return false;
   }
   if (head.substr(kMagic.size()) != kVersion) {
-    Reason = "Nieobsługiwana wersja widoku: " + Quoted(head);
+    Reason = Lang("Nieobsługiwana wersja widoku: ", "Unsupported view version: ") + Quoted(head);
     return false;
   }
   struct TField {
@@ -106,7 +109,8 @@ bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string
   for (std::string_view word = NextWord(Text, pos); !word.empty(); word = NextWord(Text, pos)) {
     const std::size_t equals = word.find('=');
     if (equals == std::string_view::npos || equals == 0) {
-      Reason = "Pole widoku bez postaci klucz=wartość: " + Quoted(word);
+      Reason =
+          Lang("Pole widoku bez postaci klucz=wartość: ", "A view field not in the form key=value: ") + Quoted(word);
       return false;
     }
     const std::string_view key = word.substr(0, equals);
@@ -117,7 +121,7 @@ bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string
     if (!field) continue;  // a field of a later version
     const std::string name = std::string(key) + "=";
     if (field->Seen) {
-      Reason = "Pole " + name + " występuje w widoku dwa razy";
+      Reason = Lang("Pole ", "The field ") + name + Lang(" występuje w widoku dwa razy", " is in the view twice");
       return false;
     }
     // The field of view is a double; every other field a float.
@@ -126,20 +130,23 @@ bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string
     const auto [end, error] = field->Member ? std::from_chars(value.data(), value.data() + value.size(), number)
                                             : std::from_chars(value.data(), value.data() + value.size(), wide);
     if (error == std::errc::invalid_argument || end != value.data() + value.size()) {
-      Reason = "Wartość pola " + name + " nie jest liczbą: " + Quoted(value);
+      Reason = Lang("Wartość pola ", "The value of ") + name + Lang(" nie jest liczbą: ", " is not a number: ") +
+               Quoted(value);
       return false;
     }
     if (error == std::errc::result_out_of_range) {
-      Reason = "Wartość pola " + name + " nie mieści się w liczbie " + (field->Member ? "32" : "64") +
-               "-bitowej: " + Quoted(value);
+      Reason = Lang("Wartość pola ", "The value of ") + name + Lang(" nie mieści się w liczbie ", " does not fit a ") +
+               (field->Member ? "32" : "64") + Lang("-bitowej: ", "-bit number: ") + Quoted(value);
       return false;
     }
     if (!std::isfinite(field->Member ? number : wide)) {
-      Reason = "Wartość pola " + name + " nie jest liczbą skończoną: " + Quoted(value);
+      Reason = Lang("Wartość pola ", "The value of ") + name +
+               Lang(" nie jest liczbą skończoną: ", " is not a finite number: ") + Quoted(value);
       return false;
     }
     if (!field->Member && !(wide > 0 && wide < 180)) {
-      Reason = "Kąt widzenia " + name + " musi być większy od 0 i mniejszy od 180: " + Quoted(value);
+      Reason = Lang("Kąt widzenia ", "The field of view ") + name +
+               Lang(" musi być większy od 0 i mniejszy od 180: ", " must be above 0 and below 180: ") + Quoted(value);
       return false;
     }
     if (field->Member)
@@ -150,7 +157,7 @@ bool TOstrelView::FromText(std::string_view Text, TOstrelView& View, std::string
   }
   for (const TField& f : fields)
     if (!f.Seen && !f.Optional) {
-      Reason = "W widoku brak pola " + std::string(f.Key) + "=";
+      Reason = Lang("W widoku brak pola ", "The view has no field ") + std::string(f.Key) + "=";
       return false;
     }
   if (!read.Usable(&Reason)) return false;
@@ -163,7 +170,9 @@ bool TOstrelView::Usable(std::string* Reason) const {
                                                   {"y=", Y}, {"px=", PivotX}, {"py=", PivotY},   {"pz=", PivotZ}};
   for (const auto& [name, value] : fields) {
     if (std::isfinite(value)) continue;
-    if (Reason) *Reason = std::string("Wartość pola ") + name + " nie jest liczbą skończoną";
+    if (Reason)
+      *Reason = Lang("Wartość pola ", "The value of ") + std::string(name) +
+                Lang(" nie jest liczbą skończoną", " is not a finite number");
     return false;
   }
   // At a distance of 0 or less the camera sees nothing, and the wheel's
@@ -172,7 +181,7 @@ bool TOstrelView::Usable(std::string* Reason) const {
   if (Reason) {
     std::string number;
     AppendNumber(number, R);
-    *Reason = "Wartość pola r= nie jest dodatnia: " + Quoted(number);
+    *Reason = Lang("Wartość pola r= nie jest dodatnia: ", "The value of r= is not positive: ") + Quoted(number);
   }
   return false;
 }

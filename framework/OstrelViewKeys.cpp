@@ -8,6 +8,7 @@
 #include "Clipbrd.h"
 #include "Ostrel.h"
 #include "OstrelCameraPath.h"
+#include "OstrelWords.h"
 #include "SnapshotView.h"
 
 void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
@@ -32,7 +33,8 @@ void TOstrel::ViewKey(WPARAM key, LPARAM flags) {
       if (!(flags & KF_REPEAT)) SnapshotToPicturesFolder();
       break;
     case 'C':
-      if (!Clipboard()->SetAsText(View().ToText())) ShowNotice("Nie udało się skopiować widoku do schowka");
+      if (!Clipboard()->SetAsText(View().ToText()))
+        ShowNotice(Lang("Nie udało się skopiować widoku do schowka", "Could not copy the view to the clipboard"));
       break;
     case 'V': PasteView(); break;
     case 'R':
@@ -55,7 +57,7 @@ void TOstrel::PasteView() {
     DropNotice();
     ApplyView(view);
   } else {
-    ShowNotice("Schowek nie zawiera widoku: " + reason);
+    ShowNotice(Lang("Schowek nie zawiera widoku: ", "The clipboard holds no view: ") + reason);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "OstrelWords.h"
 #include "PngErrorText.h"
 #include "PngFile.h"
 
@@ -16,7 +17,7 @@ bool ReadSnapshotView(const std::string& Path, TOstrelView& View, std::string& R
     }
     const std::string* text = FindPngText(png, kSnapshotViewChunk);
     if (!text) {
-      Reason = "Plik nie zawiera widoku";
+      Reason = Lang("Plik nie zawiera widoku", "The file holds no view");
       return false;
     }
     return TOstrelView::FromText(*text, View, Reason);

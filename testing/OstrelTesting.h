@@ -396,14 +396,12 @@ class TViewerHost {
 
   /// Makes a viewer of class T (constructed with the host's owner and
   /// args, then its creation chain), its client area Width x Height pixels,
-  /// and shows it. A window system that gives it another size is reported
-  /// on stderr. The first viewer (or the first after the main one went)
-  /// stands for the program's main form, unless the application has a main
-  /// form of its own (TApplication::CreateForm).
-  /// \tparam T the viewer's class, derived from TOstrel
-  /// \param Width the client width in pixels; less than 1 counts as 1
-  /// \param Height the client height in pixels; less than 1 counts as 1
-  /// \param args the rest of T's constructor's arguments, after the owner
+  /// and shows it. A class that states a ProgramLanguage (OstrelRun.h) has
+  /// the framework's texts in it, as its program would, until the host ends. A window system that gives it another size
+  /// is reported on stderr. The first viewer (or the first after the main one went) stands for the program's main form,
+  /// unless the application has a main form of its own (TApplication::CreateForm). \tparam T the viewer's class,
+  /// derived from TOstrel \param Width the client width in pixels; less than 1 counts as 1 \param Height the client
+  /// height in pixels; less than 1 counts as 1 \param args the rest of T's constructor's arguments, after the owner
   /// \return the viewer's handle; when the host does not work or making
   ///          the viewer threw, a handle that fails every call with why
   template <class T, class... Args>
@@ -461,6 +459,8 @@ TTestViewer TViewerHost::Create(int Width, int Height, Args&&... args) {
   if (!FStatus) return NotCreated(FStatus.Message);
   auto state = std::make_shared<ostrel_testing_detail::TViewerState>();
   state->Action = "Create";
+  // The framework's texts in the language the viewer's program has.
+  if constexpr (requires { std::string_view(T::ProgramLanguage); }) SetOstrelLanguage(T::ProgramLanguage);
   try {
     T* form = NewForm<ostrel_testing_detail::THosted<T>>(FOwner, state, Width, Height, std::forward<Args>(args)...);
     return Adopt(std::move(state), form, Width, Height);

@@ -60,6 +60,8 @@ class THostOwner : public TComponent {
 std::uint64_t gNow = 0;
 std::uint64_t TestNow() { return gNow; }
 backend::TClock gPreviousClock = nullptr;
+// The framework's language before the host, which a hosted viewer may change.
+std::string gLanguageBefore = "pl";
 
 std::vector<TRecordedBox>& RecordedBoxes() {
   static std::vector<TRecordedBox> boxes;
@@ -134,6 +136,7 @@ TViewerHost::TViewerHost() {
     return;
   }
   gHost = this;
+  gLanguageBefore = OstrelLanguage();
   // Before the application starts, so that what it writes at start (the GL
   // driver's caches) goes there too.
   if (!MakeHome()) return;
@@ -195,6 +198,7 @@ TViewerHost::~TViewerHost() {
   }
   if (FRecordsBoxes) SetMessageBoxHandler(std::move(gPreviousBoxHandler));
   if (FOwnsClock) backend::SetClock(gPreviousClock);
+  SetOstrelLanguage(gLanguageBefore);  // a viewer's ProgramLanguage was for this host
   for (auto& [name, value] : FEnvironment) {
     if (value)
       setenv(name.c_str(), value->c_str(), 1);

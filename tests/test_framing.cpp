@@ -243,6 +243,57 @@ TEST(Framing, FitViewShowsTheWholeSphereFillingTheNarrowerSide) {
   }
 }
 
+TEST(Framing, FitViewPansByExactlyZeroWhereTheBoundsAreCentredOnThePivot) {
+  // A molecule viewer's habit: the pivot and the bounds both at the
+  // atoms' centre, which a float holds less exactly than a double.
+  struct TCase {
+    std::array<double, 3> Centre;
+    float Phi, Theta;
+  };
+  const TCase cases[] = {
+      {{3.7, -1.3, 2.9}, 0, 0},
+      {{3.7, -1.3, 2.9}, 37, -61},
+      {{0.1, 0.2, 0.3}, 180, 90},
+      {{0, 0, 0}, 180, 45},  // at the origin, turned half round: not -0
+  };
+  auto form = MakeForm<TViewForm>();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Centre[0] << " " << c.Phi << " " << c.Theta);
+    form->ApplyView({10, c.Phi, c.Theta, 1, 2});
+    form->SetPivot(c.Centre[0], c.Centre[1], c.Centre[2]);
+    form->SetSceneBounds(c.Centre[0], c.Centre[1], c.Centre[2], 2);
+    ASSERT_TRUE(form->FitView());
+    const TOstrelView view = form->View();
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(view.X), 0u) << view.X;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(view.Y), 0u) << view.Y;
+    EXPECT_EQ(view.ToText().find("x=0 y=0"), view.ToText().find(" x=") + 1) << view.ToText();
+  }
+}
+
+TEST(Framing, AVerticalAngleAsGluPerspectiveTakesIt) {
+  // gluPerspective(fovy, w / h): the horizontal angle at that shape.
+  EXPECT_NEAR(HorizontalFieldOfView(90, 100, 100), 90, 1e-12);
+  EXPECT_NEAR(HorizontalFieldOfView(60, 200, 100), 2 * std::atan(2 * std::tan(M_PI / 6)) * 180 / M_PI, 1e-12);
+  EXPECT_NEAR(HorizontalFieldOfView(45, 0, 100), 45, 1e-12);  // no shape yet: a square
+  EXPECT_LT(HorizontalFieldOfView(170, 10000, 1), 180);
+  for (const double bad : {0.0, 180.0, -5.0, std::nan("")}) EXPECT_TRUE(std::isnan(HorizontalFieldOfView(bad, 4, 3)));
+  // On a viewer: the frustum gluPerspective would set, at the viewer's shape.
+  TViewerHost host;
+  TTestViewer viewer = host.Create<TSphereViewer>(320, 200);
+  TOstrel& form = *viewer.Form();
+  form.SetVerticalFieldOfView(40);
+  EXPECT_NEAR(form.VerticalFieldOfView(), 40, 1e-5);
+  EXPECT_NEAR(form.FieldOfView(), HorizontalFieldOfView(40, 320, 200), 1e-12);
+  const TFrustum f = ProjectionFrustum(form, 320, 200);
+  EXPECT_NEAR(f.Top / f.Near, std::tan(20 * M_PI / 180), 1e-6);
+  const double before = form.FieldOfView();
+  form.SetVerticalFieldOfView(180);  // out of range: ignored
+  EXPECT_EQ(form.FieldOfView(), before);
+  // The default angle's vertical one at the default shape.
+  form.SetFieldOfView(kOstrelDefaultFieldOfView);
+  EXPECT_NEAR(form.VerticalFieldOfView(), 2 * std::atan(0.1 / 0.3 * 200 / 320) * 180 / M_PI, 1e-5);
+}
+
 TEST(Framing, WithoutBoundsFitViewAndShiftHomeChangeNothingAndSayWhy) {
   auto form = MakeForm<TViewForm>();
   Drain();

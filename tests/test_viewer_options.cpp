@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +27,12 @@ TViewerProgram Program() {
   program.Keys = "Own keys: Q quits nothing.\n";
   program.DescribedKeys = {{'Q', {}, "nic"}, {static_cast<WORD>(VK_F1 + 1), {TShiftStateItem::ssCtrl}, "też nic"}};
   return program;
+}
+
+// What TProgramOption::Take was given.
+std::vector<std::string>& Taken() {
+  static std::vector<std::string> taken;
+  return taken;
 }
 
 TOptionsResult Parse(std::vector<std::string> args) {
@@ -107,16 +114,27 @@ TEST(ViewerOptions, ReadsThePicturesOptions) {
   EXPECT_FALSE(std::filesystem::exists(folder.Path + "/new"));  // made only when recording
 }
 
+// The framework's language for one test: English while it lives, then
+// Polish again, the default every other test expects.
+class TEnglishTexts {
+ public:
+  TEnglishTexts() { SetOstrelLanguage("en"); }
+  ~TEnglishTexts() { SetOstrelLanguage("pl"); }
+  TEnglishTexts(const TEnglishTexts&) = delete;
+  TEnglishTexts& operator=(const TEnglishTexts&) = delete;
+};
+
 TEST(ViewerOptions, RefusesBadPicturesOptions) {
+  const TEnglishTexts english;
   TTempFolder folder;
   WriteText(folder.Path + "/old.png", "taken");
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--snapshot", "a.png", "--supersample", "5"}, "bad --supersample '5': expected 1 to 4"},
       {{"--snapshot", "a.png", "--supersample", "0"}, "bad --supersample '0'"},
       {{"--supersample", "2"}, "--supersample needs --snapshot or --record"},
-      {{"--record", folder.Path, "--frames", "2"}, "bad --record '" + folder.Path + "': Folder nie jest pusty"},
+      {{"--record", folder.Path, "--frames", "2"}, "bad --record '" + folder.Path + "': The folder is not empty"},
       {{"--record", folder.Path + "/old.png", "--frames", "2"},
-       "bad --record '" + folder.Path + "/old.png': To nie jest folder"},
+       "bad --record '" + folder.Path + "/old.png': Not a folder"},
       {{"--record", folder.Path + "/x"}, "--record needs --frames"},
       {{"--frames", "3"}, "--frames needs --record"},
       {{"--record", folder.Path + "/x", "--frames", "0"}, "bad --frames '0'"},
@@ -191,33 +209,204 @@ TEST(ViewerOptions, HelpAndVersionNameTheProgramAndAnswerAlone) {
   EXPECT_EQ(ViewerVersion(unversioned), std::string("widok\nOstrel ") + OSTREL_PROJECT_VERSION + "\n");
 }
 
-TEST(ViewerOptions, RefusesALineWithTheReasonAndTheUsage) {
+TEST(ViewerOptions, RefusesALineInOneLineAndPointsAtHelpInTheProgramsLanguage) {
   struct TCase {
+    std::vector<std::string> Args;
+    std::string English, Polish;  // the reason, whole or its start ("...")
+  };
+  const std::vector<TCase> cases = {
+      {{"--bogus"}, "unrecognised argument '--bogus'", "nieznany argument „--bogus”"},
+      {{""}, "unrecognised argument ''", "nieznany argument „”"},
+      {{"file.xyz"}, "unrecognised argument 'file.xyz'", "nieznany argument „file.xyz”"},
+      {{"--"}, "unrecognised argument '--'", "nieznany argument „--”"},
+      {{"--help", "--version"}, "unrecognised argument '--version'", "nieznany argument „--version”"},
+      {{"--size", "10x10", "--help"}, "unrecognised argument '--help'", "nieznany argument „--help”"},
+      {{"--size"}, "--size needs a value", "--size wymaga wartości"},
+      {{"--size", "16385x1"},
+       "bad --size '16385x1': expected WxH, each from 1 to 16384",
+       "zła wartość --size „16385x1”: oczekiwano WxH, każda liczba od 1 do 16384"},
+      {{"--size=+5x5"}, "bad --size '+5x5': ...", "zła wartość --size „+5x5”: ..."},
+      {{"--size", "5x5 "}, "bad --size '5x5 ': ...", "zła wartość --size „5x5 ”: ..."},
+      {{"--view", "ostrel-view/1 r=1"},
+       "bad --view 'ostrel-view/1 r=1': The view has no field phi=",
+       "zła wartość --view „ostrel-view/1 r=1”: W widoku brak pola phi="},
+      {{"--snapshot", ""}, "--snapshot needs a file name", "--snapshot wymaga nazwy pliku"},
+      {{"--snapshot", "a.png", "--snapshot=b.png"}, "--snapshot given twice", "--snapshot podano dwa razy"},
+  };
+  for (const bool english : {true, false}) {
+    std::optional<TEnglishTexts> language;
+    if (english) language.emplace();
+    for (const TCase& c : cases) {
+      const TOptionsResult result = Parse(c.Args);
+      SCOPED_TRACE(::testing::PrintToString(c.Args) + (english ? " en" : " pl"));
+      EXPECT_FALSE(result.Run);
+      EXPECT_EQ(result.ExitStatus, 2);
+      EXPECT_EQ(result.Output, "");
+      std::string reason = english ? c.English : c.Polish;
+      const bool start = reason.ends_with("...");
+      if (start) reason.resize(reason.size() - 3);
+      // The reason on one line, then where the options are: no usage.
+      const std::string hint = english ? "widok --help lists the options.\n" : "widok --help wymienia opcje.\n";
+      const std::size_t lineEnd = result.Error.find('\n');
+      ASSERT_NE(lineEnd, std::string::npos) << result.Error;
+      EXPECT_EQ(result.Error.substr(lineEnd + 1), hint);
+      if (start)
+        EXPECT_EQ(result.Error.rfind("widok: " + reason, 0), 0u) << result.Error;
+      else
+        EXPECT_EQ(result.Error.substr(0, lineEnd), "widok: " + reason);
+    }
+  }
+}
+
+// A program of its own arguments and options, as a molecule viewer states them.
+TViewerProgram MoleculeProgram(std::string arguments) {
+  TViewerProgram program = Program();
+  program.Name = "mol-viewer";
+  program.Arguments = std::move(arguments);
+  std::vector<std::string>* taken = &Taken();
+  program.Options = {TProgramOption::Switch("--labels", "name each atom"),
+                     TProgramOption::Integer("--bonds", "N", "draw at most N bonds\nper atom", 0, 8),
+                     TProgramOption::Number("--scale", "K", "atoms K times their radius", 0.1, 10),
+                     TProgramOption::Text("--title", "TEXT", "the caption")};
+  program.Options[3].Take = [taken](const std::string& value) { taken->push_back(value); };
+  return program;
+}
+
+TOptionsResult ParseFor(const TViewerProgram& program, std::vector<std::string> args) {
+  args.insert(args.begin(), "/usr/bin/mol-viewer");
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  return ParseViewerOptions(static_cast<int>(argv.size()), argv.data(), program);
+}
+
+TEST(ViewerOptions, AProgramTakesTheArgumentsAndOptionsItStates) {
+  struct TCase {
+    std::string Usage;
+    std::vector<std::string> Args;
+    std::vector<std::string> Arguments;  // read
+    std::map<std::string, std::string> Own;
+  };
+  const std::vector<TCase> cases = {
+      {"[FILE.xyz]", {}, {}, {}},
+      {"[FILE.xyz]", {"--size", "640x480", "molecule.xyz"}, {"molecule.xyz"}, {}},
+      {"[FILE.xyz]", {"molecule.xyz", "--labels"}, {"molecule.xyz"}, {{"--labels", ""}}},
+      {"[FILE.xyz]", {"-"}, {"-"}, {}},  // standard input's usual name
+      {"[FILE.xyz]", {"--", "--labels"}, {"--labels"}, {}},
+      {"FILE.xyz", {"--bonds=3", "a.xyz", "--scale", "0.5"}, {"a.xyz"}, {{"--bonds", "3"}, {"--scale", "0.5"}}},
+      {"FILE...", {"a", "b", "c", "--title", "x y"}, {"a", "b", "c"}, {{"--title", "x y"}}},
+      {"FIRST [SECOND]", {"a", "b"}, {"a", "b"}, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Usage + " " + ::testing::PrintToString(c.Args));
+    const TOptionsResult result = ParseFor(MoleculeProgram(c.Usage), c.Args);
+    ASSERT_TRUE(result.Run) << result.Error;
+    EXPECT_EQ(result.Options.Arguments, c.Arguments);
+    EXPECT_EQ(result.Options.Own, c.Own);
+  }
+  // The typed values, and the callback that takes a value.
+  Taken().clear();
+  const TOptionsResult read =
+      ParseFor(MoleculeProgram("[FILE.xyz]"), {"--bonds", "8", "--scale=2.5", "--title", "Woda", "--labels"});
+  ASSERT_TRUE(read.Run) << read.Error;
+  EXPECT_TRUE(read.Options.Has("--labels"));
+  EXPECT_FALSE(read.Options.Has("--size"));
+  EXPECT_EQ(read.Options.Integer("--bonds"), 8);
+  EXPECT_EQ(read.Options.Number("--scale"), 2.5);
+  EXPECT_EQ(read.Options.Text("--title"), "Woda");
+  EXPECT_EQ(read.Options.Text("--nothing"), std::nullopt);
+  EXPECT_EQ(Taken(), std::vector<std::string>{"Woda"});
+}
+
+TEST(ViewerOptions, AProgramRefusesArgumentsAndValuesItDoesNotTake) {
+  const TEnglishTexts english;
+  struct TCase {
+    std::string Usage;
     std::vector<std::string> Args;
     std::string Reason;
   };
   const std::vector<TCase> cases = {
-      {{"--bogus"}, "unrecognised argument '--bogus'"},
-      {{""}, "unrecognised argument ''"},
-      {{"--help", "--version"}, "unrecognised argument '--version'"},
-      {{"--size", "10x10", "--help"}, "unrecognised argument '--help'"},
-      {{"--size"}, "--size needs a value"},
-      {{"--size", "16385x1"}, "bad --size '16385x1': expected WxH, each from 1 to 16384"},
-      {{"--size", "+5x5"}, "bad --size '+5x5'"},
-      {{"--size", "5x5 "}, "bad --size '5x5 '"},
-      {{"--view", "ostrel-view/1 r=1"}, "bad --view 'ostrel-view/1 r=1': "},
-      {{"--snapshot", ""}, "--snapshot needs a file name"},
-      {{"--snapshot", "a.png", "--snapshot", "b.png"}, "--snapshot given twice"},
+      {"", {"--size", "640x480", "molecule.xyz"}, "unrecognised argument 'molecule.xyz'"},
+      {"[FILE.xyz]", {"a.xyz", "b.xyz"}, "unexpected argument 'b.xyz'"},
+      {"FILE.xyz", {}, "missing FILE.xyz"},
+      {"FIRST SECOND", {"a"}, "missing SECOND"},
+      {"FILE...", {}, "missing FILE"},
+      {"[FILE.xyz]", {"--label"}, "unrecognised argument '--label'"},
+      {"[FILE.xyz]", {"-x"}, "unrecognised argument '-x'"},
+      {"[FILE.xyz]", {"--labels=yes"}, "--labels takes no value"},
+      {"[FILE.xyz]", {"--labels", "--labels"}, "--labels given twice"},
+      {"[FILE.xyz]", {"--bonds"}, "--bonds needs a value"},
+      {"[FILE.xyz]", {"--bonds", "9"}, "bad --bonds '9': expected a whole number from 0 to 8"},
+      {"[FILE.xyz]", {"--bonds", "2.5"}, "bad --bonds '2.5': expected a whole number from 0 to 8"},
+      {"[FILE.xyz]", {"--scale", "nan"}, "bad --scale 'nan': expected a number from 0.1 to 10"},
+      {"[FILE.xyz]", {"--scale=20"}, "bad --scale '20': expected a number from 0.1 to 10"},
   };
   for (const TCase& c : cases) {
-    const TOptionsResult result = Parse(c.Args);
-    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    SCOPED_TRACE(c.Usage + " " + ::testing::PrintToString(c.Args));
+    const TOptionsResult result = ParseFor(MoleculeProgram(c.Usage), c.Args);
     EXPECT_FALSE(result.Run);
     EXPECT_EQ(result.ExitStatus, 2);
-    EXPECT_EQ(result.Output, "");
-    EXPECT_EQ(result.Error.rfind("widok: " + c.Reason, 0), 0u) << result.Error;
-    const std::size_t usage = result.Error.find('\n') + 1;
-    EXPECT_EQ(result.Error.substr(usage), ViewerUsage(Program()));
+    EXPECT_EQ(result.Error, "mol-viewer: " + c.Reason + "\nmol-viewer --help lists the options.\n");
+  }
+}
+
+TEST(ViewerOptions, AProgramsOwnOptionsDeclaredWrongFailWhateverTheLine) {
+  for (const std::string name : {"--size", "--help", "-s", "--", "--a=b", "--labels"}) {
+    SCOPED_TRACE(name);
+    TViewerProgram program = MoleculeProgram("");
+    program.Options.push_back(TProgramOption::Switch(name, "again"));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--help"}}) {
+      const TOptionsResult result = ParseFor(program, args);
+      EXPECT_FALSE(result.Run);
+      EXPECT_EQ(result.ExitStatus, 1);
+      EXPECT_EQ(result.Error.rfind("mol-viewer: the program declares the option '" + name + "'", 0), 0u)
+          << result.Error;
+    }
+  }
+}
+
+TEST(ViewerOptions, HelpShowsTheArgumentsOwnOptionsAndDescribedKeys) {
+  const std::string help = ViewerUsage(MoleculeProgram("[FILE.xyz]"));
+  EXPECT_NE(help.find("       mol-viewer [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA]\n"
+                      "                  [--snapshot FILE.png | --record DIR --frames N] [--supersample K]\n"
+                      "                  [--labels] [--bonds N] [--scale K] [--title TEXT] [FILE.xyz]\n"),
+            std::string::npos)
+      << help;
+  const std::size_t frameworkOptions = help.find("  --spin PHI,THETA");
+  const std::size_t own = help.find(
+      "\nOptions of mol-viewer:\n"
+      "  --labels             name each atom\n"
+      "  --bonds N            draw at most N bonds\n"
+      "                       per atom\n"
+      "  --scale K            atoms K times their radius\n"
+      "  --title TEXT         the caption\n");
+  const std::size_t environment = help.find("Environment:");
+  ASSERT_NE(own, std::string::npos) << help;
+  EXPECT_LT(frameworkOptions, own);
+  EXPECT_LT(own, environment);
+  EXPECT_NE(help.find("Keys of mol-viewer, as the key help (?) shows them:\n  Q        nic\n"), std::string::npos);
+  // Without arguments or options of its own, the usage is every viewer's.
+  EXPECT_EQ(ViewerUsage(Program()).find("Options of"), std::string::npos);
+  EXPECT_EQ(ViewerUsage(Program()).find("\n                  ["), std::string::npos);
+}
+
+TEST(ViewerOptions, AViewTextLeavesOutThePivotAndAngleItKeeps) {
+  struct TCase {
+    std::string Text;
+    bool KeepsX, KeepsY, KeepsZ, KeepsFov;
+  };
+  const std::vector<TCase> cases = {
+      {"ostrel-view/1 r=6 phi=45 theta=30 x=0 y=0", true, true, true, true},
+      {"ostrel-view/1 r=6 phi=45 theta=30 x=0 y=0 px=1 py=2 pz=3", false, false, false, true},
+      {"ostrel-view/1 px=0 r=6 phi=45 theta=30 x=0 y=0 fov=50", false, true, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const TOptionsResult result = Parse({"--view", c.Text});
+    ASSERT_TRUE(result.Run) << result.Error;
+    EXPECT_EQ(result.Options.ViewKeepsPivotX, c.KeepsX);
+    EXPECT_EQ(result.Options.ViewKeepsPivotY, c.KeepsY);
+    EXPECT_EQ(result.Options.ViewKeepsPivotZ, c.KeepsZ);
+    EXPECT_EQ(result.Options.ViewKeepsFieldOfView, c.KeepsFov);
   }
 }
 
@@ -255,6 +444,24 @@ TEST_F(ApplyOptions, TheViewIsShownAndBecomesTheStartView) {
   EXPECT_EQ(form->View(), *options.View);
   EXPECT_EQ(form->StartView(), *options.View);
   EXPECT_FALSE(form->FRotationTimer->Enabled());
+}
+
+TEST_F(ApplyOptions, AViewTextKeepsThePivotAndAngleItLeavesOut) {
+  // The viewer's own pivot and angle, as a molecule viewer sets them.
+  form->SetPivot(1.5, -2, 0.25);
+  form->SetFieldOfView(50);
+  const std::string five = "ostrel-view/1 r=6 phi=45 theta=30 x=0.5 y=0";
+  const TOptionsResult kept = Parse({"--view", five});
+  ASSERT_TRUE(kept.Run) << kept.Error;
+  EXPECT_EQ(ApplyViewerOptions(*form, kept.Options, Program()), std::nullopt);
+  const TOstrelView expected{6, 45, 30, 0.5f, 0, 1.5f, -2, 0.25f, 50};
+  EXPECT_EQ(form->View(), expected);
+  EXPECT_EQ(form->StartView(), expected);
+  // Fields given are taken, the origin too.
+  const TOptionsResult given = Parse({"--view", five + " px=0 py=0 pz=0 fov=40"});
+  ASSERT_TRUE(given.Run) << given.Error;
+  EXPECT_EQ(ApplyViewerOptions(*form, given.Options, Program()), std::nullopt);
+  EXPECT_EQ(form->View(), (TOstrelView{6, 45, 30, 0.5f, 0, 0, 0, 0, 40}));
 }
 
 TEST_F(ApplyOptions, ASnapshotIsWrittenWithTheViewAndEndsTheProgram) {

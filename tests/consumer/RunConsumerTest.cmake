@@ -95,7 +95,9 @@ if(NOT (rc EQUAL 0 AND err STREQUAL "" AND out MATCHES "^Usage: consumer \\[--he
   fail("--help")
 endif()
 foreach(word "Shows a red square." "Square keys: none of its own." "left drag" "Enter" "F1" "Esc" "Ctrl+S" "Home"
-             "--view TEXT" "--size WxH" "--snapshot FILE.png" "SDL_VIDEODRIVER")
+             "--view TEXT" "--size WxH" "--snapshot FILE.png" "SDL_VIDEODRIVER" " [--dim] [red|green|blue]\n"
+             "Options of consumer:\n  --dim                the square at half its brightness\n"
+             "\n  Q        nothing at all\n")
   string(FIND "${out}" "${word}" at)
   if(NOT (NOT at EQUAL -1))
     fail("--help names '${word}'")
@@ -109,9 +111,11 @@ endif()
 
 # Refused command lines, on no display and on the offscreen driver (where a
 # window, once open, would keep the program running): exit 2, the reason
-# and the usage on stderr, nothing on stdout, no file written.
+# and a line that points at --help on stderr (in English, the program's
+# language), nothing on stdout, no file written.
 set(shot ${WORK_DIR}/refused.png)
 foreach(case "--bogus:unrecognised argument '--bogus'" "--help|--version:unrecognised argument '--version'"
+             "green|blue:unexpected argument 'blue'" "--dim=1:--dim takes no value"
              "--size|0x10:bad --size '0x10'" "--view|nonsense:bad --view 'nonsense'"
              "--size:--size needs a value" "--size|8x8|--size|9x9:--size given twice"
              "--supersample|5:bad --supersample '5'" "--frames|3:--frames needs --record"
@@ -128,11 +132,28 @@ foreach(case "--bogus:unrecognised argument '--bogus'" "--help|--version:unrecog
       consumer(${program} ${${env}} -- --snapshot ${shot} ${args})
     endif()
     string(FIND "${err}" "consumer: ${reason}" at)
-    string(FIND "${err}" "\nUsage: consumer " usage)
-    if(NOT (rc EQUAL 2 AND out STREQUAL "" AND at EQUAL 0 AND NOT usage EQUAL -1 AND NOT EXISTS ${shot}))
+    string(FIND "${err}" "\n" first_line_end)
+    string(SUBSTRING "${err}" ${first_line_end} -1 hint)
+    if(NOT (rc EQUAL 2 AND out STREQUAL "" AND at EQUAL 0 AND hint STREQUAL "\nconsumer --help lists the options.\n"
+            AND NOT EXISTS ${shot}))
       fail("'${args}' (${env})")
     endif()
   endforeach()
+endforeach()
+
+# Its argument and its own option reach the viewer's constructor: a
+# green square, and one at half the brightness.
+foreach(case "green:0 255 0" "blue|--dim:0 0 128")
+  string(REPLACE ":" ";" case "${case}")
+  list(GET case 0 args)
+  list(GET case 1 expected)
+  string(REPLACE "|" ";" args "${args}")
+  consumer(${program} ${offscreen} -- --size 200x200 --snapshot ${WORK_DIR}/own.png ${args})
+  execute_process(COMMAND ${CONVERT} ${WORK_DIR}/own.png -format "%[fx:int(255*p{100,100}.r+0.5)] %[fx:int(255*p{100,100}.g+0.5)] %[fx:int(255*p{100,100}.b+0.5)]" info:
+                  OUTPUT_VARIABLE pixel)
+  if(NOT (rc EQUAL 0 AND pixel STREQUAL expected))
+    fail("'${args}' drew the centre '${pixel}', expected '${expected}'")
+  endif()
 endforeach()
 
 # No display: exit 1 with the reason, and no file.

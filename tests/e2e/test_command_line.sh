@@ -2,7 +2,8 @@
 # --help and --version answer on standard output and exit 0 (--version with
 # the program's version and the framework's); any other
 # argument, and a bad value of --view, --size or --snapshot, prints the
-# reason and the usage on standard error, exits 2 and writes nothing. None
+# reason (in the demo's Polish) and a line that points at --help on
+# standard error, exits 2 and writes nothing. None
 # of them opens a display: each case runs with no display at all (where
 # opening one would fail with exit code 1) and with SDL's offscreen driver
 # asked for (where a window, once open, would keep the program running).
@@ -55,6 +56,16 @@ expect_usage() {
   done
 }
 
+# A refusal: the reason on one line, then the one that points at --help
+# (in the demo's Polish), not the whole usage.
+expect_hint() {
+  local what=$1 text=$2
+  [[ $text == *$'\n''ostrel-demo --help wymienia opcje.' ]] || e2e_fail "$what: no pointer at --help: '${text:0:300}'"
+  local first=${text%%$'\n'*}
+  [[ ${text#"$first"$'\n'} == 'ostrel-demo --help wymienia opcje.' ]] ||
+    e2e_fail "$what: more than the reason and the pointer at --help: '${text:0:300}'"
+}
+
 # Arguments that are not understood, one case a line.
 bad_cases=(
   '--bogus'
@@ -94,25 +105,25 @@ bad_values=(
   '--size|10x10|extra'
 )
 bad_value_errors=(
-  '--view needs a value'
-  "bad --view 'nonsense': "
-  "bad --view 'ostrel-view/2 r=10 phi=0 theta=0 x=0 y=0': Nieobsługiwana wersja widoku"
-  "bad --view 'ostrel-view/1 r=10 phi=0 theta=0 x=0': W widoku brak pola y="
-  "bad --view 'ostrel-view/1 r=nan phi=0 theta=0 x=0 y=0': Wartość pola r= nie jest liczbą skończoną"
-  "bad --view '/nonexistent/view.png': Nie można otworzyć pliku"
-  "bad --view '/etc/hostname': To nie jest plik PNG"
-  "bad --view '$fifo': Nie można otworzyć pliku (not a regular file)"
-  "bad --view 'ostrel-view/1 r=0 phi=0 theta=0 x=0 y=0': Wartość pola r= nie jest dodatnia"
-  '--size needs a value'
-  "bad --size '10'"
-  "bad --size '0x10'"
-  "bad --size '10x'"
-  "bad --size '99999x10'"
-  "bad --size '-5x5'"
-  '--size given twice'
-  '--view given twice'
-  '--snapshot given twice'
-  "unrecognised argument 'extra'"
+  '--view wymaga wartości'
+  'zła wartość --view „nonsense”: '
+  'zła wartość --view „ostrel-view/2 r=10 phi=0 theta=0 x=0 y=0”: Nieobsługiwana wersja widoku'
+  'zła wartość --view „ostrel-view/1 r=10 phi=0 theta=0 x=0”: W widoku brak pola y='
+  'zła wartość --view „ostrel-view/1 r=nan phi=0 theta=0 x=0 y=0”: Wartość pola r= nie jest liczbą skończoną'
+  'zła wartość --view „/nonexistent/view.png”: Nie można otworzyć pliku'
+  'zła wartość --view „/etc/hostname”: To nie jest plik PNG'
+  'zła wartość --view „'"$fifo"'”: Nie można otworzyć pliku (not a regular file)'
+  'zła wartość --view „ostrel-view/1 r=0 phi=0 theta=0 x=0 y=0”: Wartość pola r= nie jest dodatnia'
+  '--size wymaga wartości'
+  'zła wartość --size „10”'
+  'zła wartość --size „0x10”'
+  'zła wartość --size „10x”'
+  'zła wartość --size „99999x10”'
+  'zła wartość --size „-5x5”'
+  '--size podano dwa razy'
+  '--view podano dwa razy'
+  '--snapshot podano dwa razy'
+  'nieznany argument „extra”'
 )
 
 for environment in "${environments[@]}"; do
@@ -135,9 +146,9 @@ for environment in "${environments[@]}"; do
     run_case "bad-$i-$environment" "$environment" "${args[@]}"
     expect_status "$what" 2
     [[ -z $out ]] || e2e_fail "$what wrote on standard output: ${out:0:200}"
-    [[ $err == "ostrel-demo: unrecognised argument '"* ]] ||
+    [[ $err == "ostrel-demo: nieznany argument „"* ]] ||
       e2e_fail "$what: standard error does not start by naming the argument: '${err:0:200}'"
-    expect_usage "$what" "${err#*$'\n'}"
+    expect_hint "$what" "$err"
   done
   e2e_log "$environment: --help, --version and ${#bad_cases[@]} bad arguments as expected"
 
@@ -151,7 +162,7 @@ for environment in "${environments[@]}"; do
     [[ -z $out ]] || e2e_fail "$what wrote on standard output: ${out:0:200}"
     [[ $err == "ostrel-demo: $expected"* ]] ||
       e2e_fail "$what: standard error does not start with 'ostrel-demo: $expected': '${err:0:200}'"
-    expect_usage "$what" "${err#*$'\n'}"
+    expect_hint "$what" "$err"
     [[ ! -e $shot ]] || e2e_fail "$what wrote $shot"
   done
   e2e_log "$environment: ${#bad_values[@]} bad option values refused, nothing written"
