@@ -29,3 +29,21 @@ void DrawBezierCurve(int count, const float* points, bool showControlPolygon);
 /// \param points rows x columns control points
 /// \param showControlPoints whether to draw the control points too
 void DrawBezierSurface(const int* size, const float* points, bool showControlPoints);
+
+/// The curves and surfaces below are the same as the two above, their
+/// points computed on the CPU and drawn from a client vertex array, without
+/// the evaluators, normals or control points: for selection mode, where
+/// Mesa 22.3 keeps memory for every vertex given between glBegin and glEnd
+/// (evaluated ones too) but none for a vertex array. They change no
+/// evaluator state and give the client array state back.
+
+/// The curve of DrawBezierCurve: its 101 points as one line strip.
+/// \param count the number of control points, 1 or more
+/// \param points count control points
+void DrawBezierCurvePoints(int count, const float* points);
+
+/// The surface of DrawBezierSurface: its 30 x 30 mesh as 30 triangle
+/// strips, one for each step down a column, as the evaluator's mesh.
+/// \param size {rows, columns}, each 1 or more
+/// \param points rows x columns control points, as DrawBezierSurface takes
+void DrawBezierSurfaceMesh(const int* size, const float* points);

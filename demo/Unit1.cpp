@@ -46,6 +46,7 @@ void TForm1::Create() {
   FNieruchomyPokoj = false;
   FNieruchomyPokoj_Kolor = 0xFF0000;
   SetNatezenieSwiatlaOtoczenia(0.3f);
+  PickOnShiftClick = true;  // Shift + click shows what is under the pointer
   FSwobodneObroty = true;
   FSwobodneObrotyWygaszanie = 0;
   StartFreeRotation(10, 1, 0);
@@ -74,7 +75,14 @@ std::vector<TKeyDescription> Form1Keys() {
   return keys;
 }
 
-void TForm1::DrawScene() {
+void TForm1::DrawScene() { DrawParts(true); }
+
+// In selection mode Mesa 22.3 keeps memory for every vertex given between
+// glBegin and glEnd, the evaluators' too (some 25 KB a pick here, never
+// given back): the pick draws the same curves and mesh from vertex arrays.
+void TForm1::DrawSceneForPick() { DrawParts(false); }
+
+void TForm1::DrawParts(bool Evaluators) {
   const float sx = 1, sy = 1, sz = 1;
   float p[5][3] = {};
   p[0][0] = -sx;
@@ -87,13 +95,19 @@ void TForm1::DrawScene() {
   // The names count only while picking; a frame ignores them.
   glPushName(kArch1Name);
   glColor3f(1, 1, 1);
-  DrawBezierCurve(5, &p[0][0], true);
+  if (Evaluators)
+    DrawBezierCurve(5, &p[0][0], true);
+  else
+    DrawBezierCurvePoints(5, &p[0][0]);
 
   glLoadName(kArch2Name);
   p[1][2] = sz;
   p[3][2] = -sz;
   glColor3f(0.5f, 0.5f, 1);
-  DrawBezierCurve(5, &p[0][0], true);
+  if (Evaluators)
+    DrawBezierCurve(5, &p[0][0], true);
+  else
+    DrawBezierCurvePoints(5, &p[0][0]);
 
   constexpr int kRows = 5, kColumns = 6;
   float q[kRows][kColumns][3];
@@ -109,7 +123,10 @@ void TForm1::DrawScene() {
   const int size[2] = {kRows, kColumns};
   glLoadName(kSurfaceName);
   glColor3f(0.5f, 1, 1);
-  DrawBezierSurface(size, &q[0][0][0], false);
+  if (Evaluators)
+    DrawBezierSurface(size, &q[0][0][0], false);
+  else
+    DrawBezierSurfaceMesh(size, &q[0][0][0]);
   glPopName();
 }
 

@@ -27,6 +27,9 @@ class TForm1 : public TOstrel {
   void Create() override;
 
   void DrawScene() override;
+  // The scene for a pick: the arches and the surface from vertex arrays,
+  // without their control polygons.
+  void DrawSceneForPick() override;
   void SetupSceneLights() override;
   // Shift + click: what is under the pointer, in the caption for a while.
   void Picked(const TPickHit& Hit) override;
@@ -39,6 +42,9 @@ class TForm1 : public TOstrel {
   void ReadState() override;
 
  private:
+  // The arches and the surface, through the evaluators or from vertex
+  // arrays.
+  void DrawParts(bool Evaluators);
   void SetupDiffuseLight1();
   void SetupSpotLight4();
 };

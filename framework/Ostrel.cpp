@@ -331,17 +331,67 @@ void TOstrel::RenderFrame() {
     glColor3ub(100, 100, 255);
     DrawAxes(1.0f);
   }
-  // A tile of a picture is the scene alone: the overlay is laid out for the
-  // window's client area.
-  if (!FDrawingTile) {
-    DrawOverlayPass(started);
+  // A picture holds the viewer's texts, laid out for it; the framework's
+  // texts and the panels only with PicturesShowInterface. The frame is read
+  // for pictures before those or after them.
+  auto sceneDone = started;
+  DrawViewerOverlay(sceneDone);
+  if (!PicturesShowInterface) ReadForPictures(presentable);
+  if (!FDrawingTile || PicturesShowInterface) {
+    DrawInterfaceOverlay(started, sceneDone);
     DrawAfterOverlay();
   }
   glFlush();
   FTileDrawn = FDrawingTile;
-  if (FCapture && !FDrawingTile) ReadDrawnFrame();
-  if (presentable && FRecorder) RecordPresentedFrame();
+  if (PicturesShowInterface) ReadForPictures(presentable);
   if (presentable) SwapBuffers(FDeviceContext);
+}
+
+void TOstrel::ReadForPictures(bool Presentable) {
+  if (FDrawingTile) return;  // the tile's drawing reads it
+  if (FCapture) ReadDrawnFrame();
+  if (Presentable && FRecorder) RecordPresentedFrame();
+}
+
+TOstrel::TFrameTarget TOstrel::FrameTarget() {
+  if (FDrawingTile) return FTileTarget;
+  TFrameTarget target;
+  target.PictureWidth = target.Width = ClientWidth();
+  target.PictureHeight = target.Height = ClientHeight();
+  return target;
+}
+
+namespace {
+// A window rectangle (from its lower left corner) in the target's buffer.
+void MapToTarget(const TOstrel::TFrameTarget& T, int X, int Y, int Width, int Height, GLint (&Out)[4]) {
+  const auto at = [&](int v) { return static_cast<GLint>(std::lround(v * T.Scale)); };
+  const int bottom = T.PictureHeight - (T.Top + T.Height);  // the part's bottom row, from the picture's
+  const GLint x0 = at(X), y0 = at(Y);
+  Out[0] = x0 - T.Left + T.BufferX;
+  Out[1] = y0 - bottom + T.BufferY;
+  Out[2] = std::max(0, at(X + Width) - x0);
+  Out[3] = std::max(0, at(Y + Height) - y0);
+}
+}  // namespace
+
+void TOstrel::SceneViewport(int X, int Y, int Width, int Height) {
+  if (!FDrawingTile) {
+    glViewport(X, Y, Width, Height);
+    return;
+  }
+  GLint r[4];
+  MapToTarget(FTileTarget, X, Y, Width, Height, r);
+  glViewport(r[0], r[1], r[2], r[3]);
+}
+
+void TOstrel::SceneScissor(int X, int Y, int Width, int Height) {
+  if (!FDrawingTile) {
+    glScissor(X, Y, Width, Height);
+    return;
+  }
+  GLint r[4];
+  MapToTarget(FTileTarget, X, Y, Width, Height, r);
+  glScissor(r[0], r[1], r[2], r[3]);
 }
 
 void TOstrel::TurnToScene() {

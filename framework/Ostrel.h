@@ -26,7 +26,8 @@
 ///   pointer messages      the mouse camera, while ObslugaMyszy is on:
 ///                         left drag turns, right drag pans, wheel zooms;
 ///                         positions are lParam's two signed 16-bit words;
-///                         Shift + left click: Picked and OnPick (PickAt);
+///                         Shift + left click: Picked and OnPick (PickAt)
+///                         when PickOnShiftClick is on or OnPick is set;
 ///                         ZoomToCursor, PivotOnDoubleClick when set
 /// \endcode
 ///
@@ -36,6 +37,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -135,8 +137,13 @@ struct TPickHit {
   /// outermost first; empty for geometry drawn with no name. Values are
   /// GLuint.
   std::vector<unsigned int> Names;
-  float Depth = 1;        ///< its window depth, 0 (near plane) to 1 (far plane)
-  bool HasPoint = false;  ///< whether X, Y and Z hold the scene point
+  float Depth = 1;  ///< its window depth, 0 (near plane) to 1 (far plane)
+  /// Whether X, Y and Z hold the scene point: only for a hit at the
+  /// pixel's centre, not for one found around it.
+  bool HasPoint = false;
+  /// Whether the hits outgrew the largest selection buffer: the nearest of
+  /// those recorded, not necessarily the nearest of all.
+  bool Incomplete = false;
   /// The scene point there, in the coordinates DrawScene draws in.
   /// @{
   double X = 0, Y = 0, Z = 0;
@@ -360,8 +367,11 @@ class TOstrel : public TForm {
 
   /// Writes CaptureFrame() to Path as a PNG with the text chunks Software
   /// ("Ostrel " and the version) and ostrel-view (View().ToText()); an
-  /// existing Path is replaced. Written to a temporary file in the same
-  /// folder and moved into place: a failure leaves no file.
+  /// existing plain file at Path is replaced, and through a symbolic link
+  /// the plain file it leads to (the link stays); anything else at Path (a
+  /// folder, a device, a FIFO, a socket, a dangling link) is refused with
+  /// the reason. Written to a temporary file in the target's folder and
+  /// moved into place: a failure leaves no file.
   /// \param Path the file to write
   /// \param Reason when given, set to why the write failed (Polish)
   /// \return false on failure
@@ -370,7 +380,8 @@ class TOstrel : public TForm {
   /// overload writes a snapshot, band by band as it is drawn: the whole
   /// picture is never held in memory, so any size up to 16384 x 16384 can be
   /// written.
-  /// \param Path the file to write; an existing one is replaced
+  /// \param Path the file to write; an existing plain file is replaced, as
+  ///        by the other overload
   /// \param Width the picture's width in pixels, 1 to 16384
   /// \param Height its height, 1 to 16384
   /// \param Supersample 1 to 4: drawn that many times larger each way and
@@ -386,7 +397,9 @@ class TOstrel : public TForm {
   bool HasRenderingContext();
 
   /// Draws one frame (RenderFrame) and returns exactly the pixels it drew,
-  /// at the drawable's size: 8-bit RGB, the top row first. They are read
+  /// at the drawable's size: 8-bit RGB, the top row first: the scene and
+  /// DrawOverlay's texts, read before the framework's texts and
+  /// DrawAfterOverlay's pass (after them with PicturesShowInterface). They are read
   /// before the frame is presented, so a window over this one changes
   /// nothing; a hidden window's frame is drawn and read without being
   /// presented. Whatever pixel state DrawScene leaves (pack parameters,
@@ -402,8 +415,10 @@ class TOstrel : public TForm {
   /// off-screen framebuffer where the driver has one, else into the
   /// window's back buffer. Nothing is presented, the window's next frame is
   /// the same as before, and the GL state is as it was. Lines and points
-  /// keep the width they have in the window's frame. The overlay, laid out
-  /// for the window, is not drawn in it (nor DrawAfterOverlay's pass).
+  /// keep the width they have in the window's frame. DrawOverlay's texts
+  /// are laid out for the picture (scaled by its width over the window's);
+  /// the framework's texts and DrawAfterOverlay's pass only with
+  /// PicturesShowInterface.
   /// \param Width the picture's width in pixels, 1 to 16384
   /// \param Height its height, 1 to 16384
   /// \param Supersample 1 to 4: drawn that many times larger each way and
@@ -423,11 +438,13 @@ class TOstrel : public TForm {
   /// depth in the selection buffer (full precision, unlike the 16-bit depth
   /// buffer) at the pixel's centre. Presents nothing, draws no pixel, and
   /// leaves the GL state as it found it. A selection buffer too small for
-  /// the hits grows and the scene is drawn again.
+  /// the hits grows and the scene is drawn again; past its largest size
+  /// the answer is the nearest hit recorded, flagged Incomplete.
   /// \param X the column, in client pixels (as pointer messages carry it)
   /// \param Y the row, in client pixels, downwards
   /// \return the nearest hit; no hit without a rendering context, outside
-  ///         the client area or over the background
+  ///         the client area or over the background; a point only for a
+  ///         hit at the pixel's centre (PointAt's)
   TPickHit PickAt(int X, int Y);
   /// The scene point drawn at a pixel's centre (PickAt's exact pass alone).
   /// \param X the column, in client pixels
@@ -438,17 +455,25 @@ class TOstrel : public TForm {
   /// \return false over the background, or without a rendering context
   bool PointAt(int X, int Y, double& SX, double& SY, double& SZ);
   /// The scene as picking draws it: calls DrawScene. A viewer overrides it
-  /// to draw less (no decoration) or to name more. Runs in selection mode,
-  /// with the name stack empty, the matrix mode GL_MODELVIEW and the
-  /// camera's matrix loaded.
+  /// to draw less (no decoration), to name more, or to draw what selection
+  /// mode cannot take (display lists, evaluators on some drivers) another
+  /// way. Runs in selection mode, with one name on the name stack for
+  /// glLoadName to replace, the matrix mode GL_MODELVIEW and the camera's
+  /// matrix loaded.
   virtual void DrawSceneForPick() { DrawScene(); }
   /// Shift + left click (pressed and let go with Shift held, the pointer
-  /// not moved between): the pick at that point, after which OnPick runs.
-  /// Does nothing here.
+  /// not moved between) with PickOnShiftClick on or OnPick set: the pick at
+  /// that point, after which OnPick runs. Does nothing here.
   /// \param Hit what PickAt found there
   virtual void Picked(const TPickHit& Hit) { (void)Hit; }
-  /// Runs after Picked on a Shift + left click, when set.
+  /// Runs after Picked on a Shift + left click, when set; setting it asks
+  /// for the pick as PickOnShiftClick does.
   TPickEvent OnPick;
+  /// Off by default: a Shift + left click is a plain click, and the scene
+  /// is never drawn in selection mode unless PickAt or PointAt is called.
+  /// On, the click picks and calls Picked (a viewer that overrides Picked
+  /// turns it on) and OnPick.
+  bool PickOnShiftClick = false;
 
   // Framing (OstrelFraming.cpp).
 
@@ -563,7 +588,11 @@ class TOstrel : public TForm {
   /// scene and the axes, before the frame is read or presented, with the
   /// scene's matrices still current (for TOverlay::Text3D). Texts given
   /// here are drawn when it returns; the framework's notices, frame rate
-  /// and key help go over them. The default gives none.
+  /// and key help go over them. Every picture holds them: in each tile of
+  /// a picture of another size it is called with the whole picture's
+  /// projection and a viewport and overlay of the window's width and the
+  /// picture's shape, and the texts are drawn that much larger. The
+  /// default gives none.
   /// \param Overlay where the texts go
   virtual void DrawOverlay(TOverlay& Overlay) { static_cast<void>(Overlay); }
   /// Shows a notice at the foot of the view for a while, and draws a frame;
@@ -582,6 +611,58 @@ class TOstrel : public TForm {
   /// Frames per second and the scene's time in milliseconds, each over the
   /// last second, in the top right corner of every frame.
   bool ShowFrameRate = false;
+  /// What pictures and recorded frames hold besides the scene and
+  /// DrawOverlay's texts: off (the default), nothing more; on, also the
+  /// framework's texts (notices, the frame rate, the key help) and
+  /// DrawAfterOverlay's pass (the panels), laid out for the picture as the
+  /// viewer's texts are. It holds for every way of taking one: CaptureFrame
+  /// of either form, SaveSnapshot, Ctrl+S, Ctrl+Shift+S, Ctrl+R, --snapshot
+  /// and --record.
+  bool PicturesShowInterface = false;
+
+  /// Where the frame being drawn goes: the window's frame, or one tile of a
+  /// picture. Drawn pixels are the target's (a supersampled picture has
+  /// Supersample of them per picture pixel each way).
+  struct TFrameTarget {
+    /// The whole picture's size, in drawn pixels.
+    /// @{
+    int PictureWidth = 0, PictureHeight = 0;
+    /// @}
+    /// The part drawn now: its top left corner in the whole picture and its
+    /// size, in drawn pixels, rows from the top.
+    /// @{
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    /// @}
+    /// Where that part's lower left corner is in the bound buffer, in GL
+    /// window coordinates.
+    /// @{
+    int BufferX = 0, BufferY = 0;
+    /// @}
+    /// Drawn pixels per window pixel: 1 for the window's frame.
+    double Scale = 1;
+    /// Whether a tile of a picture is drawn (false: the window's frame).
+    bool Tile = false;
+  };
+  /// Sets the viewport to a rectangle of the window, in window pixels from
+  /// its lower left corner as glViewport takes them, in whatever target the
+  /// frame is drawn into: the window, a tile of a picture of another size,
+  /// a supersampled picture (there the rectangle is where it would be in a
+  /// window of the picture's size, scaled by the picture's pixels per window
+  /// pixel). A scene that draws a part of its own in window coordinates (a
+  /// corner gizmo) sets its viewport through this, not glViewport.
+  /// \param X the left edge, in window pixels
+  /// \param Y the bottom edge, in window pixels
+  /// \param Width the width, in window pixels
+  /// \param Height the height, in window pixels
+  void SceneViewport(int X, int Y, int Width, int Height);
+  /// Sets the scissor box to a rectangle of the window as SceneViewport sets
+  /// the viewport (glScissor in the current target); the scissor test is
+  /// left as it is.
+  /// \param X the left edge, in window pixels
+  /// \param Y the bottom edge, in window pixels
+  /// \param Width the width, in window pixels
+  /// \param Height the height, in window pixels
+  void SceneScissor(int X, int Y, int Width, int Height);
   /// Says what a key of the viewer does, for the key help (? shows it).
   /// Describing a key again replaces its text; an empty text removes it.
   /// \param Key the virtual-key code ('A', VK_OEM_PLUS, VK_F2, ...)
@@ -601,8 +682,15 @@ class TOstrel : public TForm {
 
  protected:
   /// A pass of a derived library, drawn after the overlay in every frame,
-  /// before the frame is read or presented. The default draws nothing.
+  /// before the frame is presented; in a picture only with
+  /// PicturesShowInterface (then through FrameTarget's mapping). The
+  /// default draws nothing.
   virtual void DrawAfterOverlay() {}
+
+  /// The target of the frame being drawn (see TFrameTarget); for the
+  /// window's frame the client area at scale 1.
+  /// \return the target
+  TFrameTarget FrameTarget();
 
   HDC FDeviceContext = nullptr;  ///< the window's device context
   HGLRC FGLContext = nullptr;    ///< the rendering context; null when none could be made
@@ -687,6 +775,8 @@ class TOstrel : public TForm {
   // presented.
   friend struct TOstrelTileAccess;
   bool FDrawingTile = false;
+  TFrameTarget FTileTarget;         // while FDrawingTile
+  double FTileProjection[16] = {};  // the whole picture's, for DrawOverlay
   bool FTileDrawn = false;
   void BigSnapshotToPicturesFolder();
 
@@ -723,7 +813,10 @@ class TOstrel : public TForm {
   // A scene point in eye coordinates, through the camera of View().
   void SceneToEye(const TOstrelView& View, const double (&Point)[3], double (&Eye)[3]) const;
 
-  std::vector<unsigned int> FSelectBuffer;  // grows when a pick overflows it
+  // The selection buffer of the first size, kept; a larger one lives for
+  // one pass. The hint: the size the last pass needed, where that was more.
+  std::vector<unsigned int> FSelectBuffer;
+  std::size_t FSelectBufferHint = 0;
   TOstrelSphere FSceneBounds;
   float FPivotX = 0, FPivotY = 0, FPivotZ = 0;
   double FFieldOfView = kOstrelDefaultFieldOfView;
@@ -735,7 +828,15 @@ class TOstrel : public TForm {
 
   // The overlay pass (OstrelOverlay.cpp): DrawOverlay's texts and the
   // framework's; nothing at all when there is no text to draw.
-  void DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart);
+  // The viewer's texts (DrawOverlay), laid out for the target; then the
+  // framework's (notices, frame rate, key help). FrameStart is when the
+  // frame began, for the frame rate's scene time.
+  void DrawViewerOverlay(std::chrono::steady_clock::time_point& SceneDone);
+  void DrawInterfaceOverlay(std::chrono::steady_clock::time_point FrameStart,
+                            std::chrono::steady_clock::time_point SceneDone);
+  // Reads the frame for CaptureFrame and the recording, at the point of
+  // the frame PicturesShowInterface says.
+  void ReadForPictures(bool Presentable);
   // ? shows and hides the key help; true when the key was taken.
   bool OverlayKey(WPARAM key, LPARAM flags);
   TOstrelOverlayState& OverlayState();

@@ -96,7 +96,8 @@ std::vector<TKeyHelpLine> TOstrel::KeyHelp() const {
     if (FSwobodneObroty)
       lines.push_back({Lang("Puszczenie w ruchu", "Release while moving"),
                        Lang("swobodne obroty; klik je zatrzymuje", "free rotation; a click stops it")});
-    lines.push_back({Lang("Shift+klik", "Shift+click"), Lang("wskazanie punktu sceny", "points at the scene")});
+    if (PickOnShiftClick || OnPick)
+      lines.push_back({Lang("Shift+klik", "Shift+click"), Lang("wskazanie punktu sceny", "points at the scene")});
     if (PivotOnDoubleClick)
       lines.push_back(
           {Lang("Podwójny klik", "Double click"), Lang("środek obrotu w punkcie; na tle: cała scena",

@@ -187,15 +187,15 @@ void DrawText(TGlyphAtlas& atlas, const TDrawOp& op, std::vector<GLfloat>& verti
 
 // The state every text is drawn in, whatever the scene left: only what is
 // set here reaches the pixels.
-void SetPassState(int width, int height) {
-  glViewport(0, 0, width, height);
+void SetPassState(const TPassArea& area) {
+  glViewport(area.BufferX, area.BufferY, area.Width, area.Height);
   glMatrixMode(GL_TEXTURE);
   glPushMatrix();
   glLoadIdentity();
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
-  glOrtho(0, width, height, 0, -1, 1);
+  glOrtho(area.Left, area.Left + area.Width, area.Top + area.Height, area.Top, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
@@ -245,9 +245,9 @@ void PopPassState() {
   glPopAttrib();
 }
 
-void DrawOps(TGlyphAtlas& atlas, const std::vector<TDrawOp>& ops, int width, int height) {
+void DrawOps(TGlyphAtlas& atlas, const std::vector<TDrawOp>& ops, const TPassArea& area) {
   if (!PassMayDraw()) return;  // a selection or feedback pass sees no text
-  BeginPassState(width, height);
+  BeginPassState(area);
   // Every glyph of the frame is in the atlas before it is uploaded.
   std::vector<GLfloat> vertices;
   for (const TDrawOp& op : ops)
@@ -360,10 +360,12 @@ bool PassMayDraw() {
   return mode == GL_RENDER;
 }
 
-void BeginPassState(int Width, int Height) {
+void BeginPassState(int Width, int Height) { BeginPassState(TPassArea{0, 0, Width, Height, 0, 0}); }
+
+void BeginPassState(const TPassArea& Area) {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-  SetPassState(Width, Height);
+  SetPassState(Area);
 }
 
 void EndPassState() { PopPassState(); }
@@ -530,38 +532,109 @@ TOstrelOverlayState& TOstrel::OverlayState() {
   return *FOverlayState;
 }
 
-void TOstrel::DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart) {
-  const int width = ClientWidth(), height = ClientHeight();
-  const double ratio = WindowPixelRatio(Handle());
-  TOverlay overlay(width, height, ratio);
-  DrawOverlay(overlay);
+namespace {
+
+// Where the overlay of the frame being drawn is laid out: its size in
+// drawn pixels, its pixel ratio there, drawn pixels per client pixel of
+// the viewer's texts, and the part of it drawn now.
+struct TOverlayLayout {
+  int Width = 0, Height = 0;
+  double Ratio = 1, Scale = 1;
+  TPassArea Area;
+};
+
+TOverlayLayout LayoutFor(const TOstrel::TFrameTarget& target, double ratio) {
+  TOverlayLayout l;
+  l.Width = target.PictureWidth;
+  l.Height = target.PictureHeight;
+  l.Scale = target.Scale;
+  l.Ratio = ratio * target.Scale;
+  l.Area = {target.BufferX,
+            target.BufferY,
+            target.Width,
+            target.Height,
+            static_cast<double>(target.Left),
+            static_cast<double>(target.Top)};
+  return l;
+}
+
+int Scaled(int v, double scale) { return scale == 1 ? v : static_cast<int>(std::lround(v * scale)); }
+
+}  // namespace
+
+void TOstrel::DrawViewerOverlay(std::chrono::steady_clock::time_point& SceneDone) {
+  const TFrameTarget target = FrameTarget();
+  const TOverlayLayout layout = LayoutFor(target, WindowPixelRatio(Handle()));
+  // The viewer lays its texts out in client pixels of a window of the
+  // picture's shape, with the whole picture's projection for Text3D.
+  const int width = Scaled(layout.Width, 1 / layout.Scale), height = Scaled(layout.Height, 1 / layout.Scale);
+  TOverlay overlay(width, height, WindowPixelRatio(Handle()));
+  if (target.Tile) {
+    // As in a window of that size: its viewport and projection.
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadMatrixd(FTileProjection);
+    glMatrixMode(GL_MODELVIEW);
+    DrawOverlay(overlay);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  } else {
+    DrawOverlay(overlay);
+  }
+  SceneDone = std::chrono::steady_clock::now();
+  if (overlay.Items().empty()) return;  // nothing to draw: no GL call
+  TGlyphAtlas& atlas = OverlayState().Atlas;
+  std::vector<TDrawOp> ops;
+  for (TOverlay::TItem item : overlay.Items()) {
+    item.X = Scaled(item.X, layout.Scale);
+    item.Y = Scaled(item.Y, layout.Scale);
+    AddItem(atlas, item, layout.Ratio, ops);
+  }
+  DrawOps(atlas, ops, layout.Area);
+}
+
+void TOstrel::DrawInterfaceOverlay(std::chrono::steady_clock::time_point FrameStart,
+                                   std::chrono::steady_clock::time_point SceneDone) {
+  const TFrameTarget target = FrameTarget();
+  const TOverlayLayout layout = LayoutFor(target, WindowPixelRatio(Handle()));
+  const int width = layout.Width, height = layout.Height;
+  const double ratio = layout.Ratio;
   TOstrelOverlayState* state = FOverlayState.get();
   if (ShowFrameRate) {
     state = &OverlayState();
-    const auto now = std::chrono::steady_clock::now();
-    auto& frames = state->Frames;
-    frames.emplace_back(now, std::chrono::duration<double, std::milli>(now - FrameStart).count());
-    std::erase_if(frames, [&](const auto& f) { return now - f.first > std::chrono::seconds(1); });
-    double sum = 0;
-    for (const auto& f : frames) sum += f.second;
-    const double ms = std::round(sum / static_cast<double>(frames.size()) * 10) / 10;
-    TTextStyle style;
-    style.Anchor = TTextAnchor::TopRight;
-    style.Box = true;
-    const int margin = static_cast<int>(std::lround(8 * ratio));
-    overlay.Text(width - margin, margin,
-                 std::to_string(frames.size()) + Lang(" kl./s   ", " fps   ") + FloatToStr(ms) + " ms", style);
-  } else if (state) {
+    // A tile of a picture is no frame: it shows the figures of the last one.
+    if (!target.Tile) {
+      auto& frames = state->Frames;
+      frames.emplace_back(SceneDone, std::chrono::duration<double, std::milli>(SceneDone - FrameStart).count());
+      std::erase_if(frames, [&](const auto& f) { return SceneDone - f.first > std::chrono::seconds(1); });
+      double sum = 0;
+      for (const auto& f : frames) sum += f.second;
+      const double ms = std::round(sum / static_cast<double>(frames.size()) * 10) / 10;
+      state->FrameRateText = std::to_string(frames.size()) + Lang(" kl./s   ", " fps   ") + FloatToStr(ms) + " ms";
+    }
+  } else if (state && !target.Tile) {
     state->Frames.clear();
+    state->FrameRateText.clear();
   }
+  const bool rate = ShowFrameRate && !state->FrameRateText.empty();
   const bool notices = state && !state->Notices.empty();
   const bool help = state && state->KeyHelpShown;
-  if (overlay.Items().empty() && !notices && !help) return;  // nothing to draw: no GL call
+  if (!rate && !notices && !help) return;  // nothing to draw: no GL call
 
   TGlyphAtlas& atlas = OverlayState().Atlas;
   std::vector<TDrawOp> ops;
-  for (const TOverlay::TItem& item : overlay.Items()) AddItem(atlas, item, ratio, ops);
   const int margin = static_cast<int>(std::lround(8 * ratio));
+  if (rate) {
+    TTextStyle style;
+    style.Anchor = TTextAnchor::TopRight;
+    style.Box = true;
+    AddItem(atlas, {width - margin, margin, state->FrameRateText, style}, ratio, ops);
+  }
   if (notices) {
     // The newest lowest, the older ones above it.
     int bottom = height - margin;
@@ -575,7 +648,7 @@ void TOstrel::DrawOverlayPass(std::chrono::steady_clock::time_point FrameStart) 
     }
   }
   if (help) AddKeyHelp(atlas, KeyHelp(), width, height, ratio, ops);
-  DrawOps(atlas, ops, width, height);
+  DrawOps(atlas, ops, layout.Area);
 }
 
 void TOstrel::ShowMessage(std::string_view Utf8, int Milliseconds) {

@@ -85,6 +85,8 @@ struct TOstrelOverlayState {
   // The frames of the last second: when each was drawn, and how long its
   // scene took.
   std::vector<std::pair<std::chrono::steady_clock::time_point, double>> Frames;
+  // What the frame rate shows, from the last frame drawn in the window.
+  std::string FrameRateText;
 };
 
 // The name of a key with its modifiers, as the key help shows it: "Ctrl+S",

@@ -11,6 +11,7 @@
 
 #include "GlState.h"
 #include "Ostrel.h"
+#include "OstrelPickBuffer.h"
 
 namespace {
 
@@ -21,10 +22,21 @@ namespace {
 constexpr double kExactSize = 0.001;
 constexpr double kNearbySize = 5;
 
-constexpr std::size_t kFirstBufferSize = 1024;
-// The largest selection buffer a pick grows to, in GLuint: far beyond any
-// scene's names, and well inside GLsizei.
-constexpr std::size_t kLargestBufferSize = std::size_t{1} << 28;
+// Selection buffer sizes, in GLuint. A buffer too small for a pass's hits
+// grows sixteenfold and the scene is drawn again: a scene of 300 000 named
+// parts (5 words each, with the pass's own name) takes three draws from the
+// first size. The largest, 256 MB, lives for one pass only.
+constexpr std::size_t kFirstBufferSize = 16384;
+constexpr std::size_t kBufferGrowth = 16;
+std::size_t gLargestBufferSize = std::size_t{1} << 26;
+
+// The name the pass pushes before the scene's draw, so that a scene that
+// calls glLoadName first replaces it (the name stack is never empty). A
+// record whose outermost name is still this one has it taken off.
+constexpr GLuint kNameSlot = 0xFFFFFFFFu;
+// What a word of the buffer holds until the pass writes it: as a record's
+// name count it never fits the buffer, so an unwritten tail ends the reading.
+constexpr GLuint kUnwritten = 0xFFFFFFFFu;
 
 // Saves what a selection pass changes and puts it back: every attribute
 // (viewport, matrix mode, enables, the scene's own changes), the matrices,
@@ -47,9 +59,16 @@ class TPickScope {
 
 }  // namespace
 
+std::size_t SetLargestSelectBuffer(std::size_t Words) {
+  const std::size_t before = gLargestBufferSize;
+  gLargestBufferSize = std::max(Words, kFirstBufferSize);
+  return before;
+}
+
 // The nearest hit of one pass, and what turns its depth into a point.
 struct TOstrel::TSelection {
   bool Hit = false;
+  bool Incomplete = false;  // the buffer overflowed at its largest
   std::vector<GLuint> Names;
   GLuint Depth = 0;
   GLdouble ModelView[16] = {};
@@ -60,18 +79,30 @@ struct TOstrel::TSelection {
 bool TOstrel::SelectNearest(double WX, double WY, double Size, TSelection& Out) {
   const int width = ClientWidth();
   const int height = ClientHeight();
-  if (FSelectBuffer.empty()) FSelectBuffer.resize(kFirstBufferSize);
+  // A grown buffer, freed when the pass ends (after the scope has given GL
+  // back the scene's own buffer).
+  std::vector<GLuint> grown;
   const TPickScope scope;
   Out.Viewport[0] = Out.Viewport[1] = 0;
   Out.Viewport[2] = width;
   Out.Viewport[3] = height;
   glViewport(0, 0, width, height);
   const TFrustum f = ProjectionFrustum(*this, width, height);
+  std::size_t size = std::clamp(FSelectBufferHint, kFirstBufferSize, gLargestBufferSize);
+  GLuint* buffer = nullptr;
   GLint records = -1;
   for (;;) {
-    glSelectBuffer(static_cast<GLsizei>(FSelectBuffer.size()), FSelectBuffer.data());
+    if (size <= kFirstBufferSize) {
+      FSelectBuffer.assign(kFirstBufferSize, kUnwritten);
+      buffer = FSelectBuffer.data();
+    } else {
+      grown.assign(size, kUnwritten);
+      buffer = grown.data();
+    }
+    glSelectBuffer(static_cast<GLsizei>(size), buffer);
     glRenderMode(GL_SELECT);
     glInitNames();
+    glPushName(kNameSlot);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glFrustum(f.Left, f.Right, f.Bottom, f.Top, f.Near, f.Far);
@@ -88,26 +119,33 @@ bool TOstrel::SelectNearest(double WX, double WY, double Size, TSelection& Out) 
     DrawSceneForPick();
     records = glRenderMode(GL_RENDER);
     // -1: the buffer overflowed; the hits it holds are not all of them.
-    if (records >= 0 || FSelectBuffer.size() >= kLargestBufferSize) break;
-    FSelectBuffer.resize(FSelectBuffer.size() * 2);
+    if (records >= 0 || size >= gLargestBufferSize) break;
+    size = std::min(size * kBufferGrowth, gLargestBufferSize);
   }
   Out.Hit = false;
+  Out.Incomplete = records < 0;
   // Each record: the number of names, the nearest and farthest depth, the
-  // names from the outermost.
-  const std::size_t used = FSelectBuffer.size();
+  // names from the outermost. After an overflow the records run to the
+  // buffer's end, the last one cut short.
+  const std::size_t used = size;
+  const GLint most = records < 0 ? std::numeric_limits<GLint>::max() : records;
   std::size_t at = 0;
-  for (GLint r = 0; r < records && at + 3 <= used; ++r) {
-    const GLuint count = FSelectBuffer[at];
-    const GLuint nearest = FSelectBuffer[at + 1];
-    if (at + 3 + count > used) break;
+  for (GLint r = 0; r < most && at + 3 <= used; ++r) {
+    const GLuint count = buffer[at];
+    const GLuint nearest = buffer[at + 1];
+    if (count > used - at - 3) break;
     if (!Out.Hit || nearest < Out.Depth) {
       Out.Hit = true;
       Out.Depth = nearest;
-      Out.Names.assign(FSelectBuffer.begin() + static_cast<std::ptrdiff_t>(at + 3),
-                       FSelectBuffer.begin() + static_cast<std::ptrdiff_t>(at + 3 + count));
+      const GLuint* names = buffer + at + 3;
+      const GLuint* last = names + count;
+      if (names != last && *names == kNameSlot) ++names;
+      Out.Names.assign(names, last);
     }
     at += 3 + count;
   }
+  // The next pass starts at the size this one needed, with room to spare.
+  FSelectBufferHint = records < 0 ? size : (at > kFirstBufferSize ? at + at / 4 : 0);
   return Out.Hit;
 }
 
@@ -124,13 +162,22 @@ TPickHit TOstrel::PickAt(int X, int Y) {
   const double wx = X + 0.5;
   const double wy = height - Y - 0.5;
   TSelection nearest;
-  if (!SelectNearest(wx, wy, kExactSize, nearest) && !SelectNearest(wx, wy, kNearbySize, nearest)) return hit;
+  // Only the exact pass gives a point: the nearby pass's nearest depth
+  // belongs to somewhere in the pixels around, not to the pixel's centre.
+  const bool exact = SelectNearest(wx, wy, kExactSize, nearest);
+  if (!exact && !SelectNearest(wx, wy, kNearbySize, nearest)) {
+    hit.Incomplete = nearest.Incomplete;
+    return hit;
+  }
   hit.Hit = true;
+  hit.Incomplete = nearest.Incomplete;
   hit.Names = std::move(nearest.Names);
   const double depth = nearest.Depth / static_cast<double>(std::numeric_limits<GLuint>::max());
   hit.Depth = static_cast<float>(depth);
-  hit.HasPoint = gluUnProject(wx, wy, depth, nearest.ModelView, nearest.Projection, nearest.Viewport, &hit.X, &hit.Y,
-                              &hit.Z) == GL_TRUE;
+  if (exact)
+    hit.HasPoint = gluUnProject(wx, wy, depth, nearest.ModelView, nearest.Projection, nearest.Viewport, &hit.X, &hit.Y,
+                                &hit.Z) == GL_TRUE;
+  if (!hit.HasPoint) hit.X = hit.Y = hit.Z = 0;
   return hit;
 }
 
@@ -161,7 +208,9 @@ bool TOstrel::PickMessage(const TMessage& Message) {
   switch (Message.Msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      FPickPending = (Message.WParam & MK_SHIFT) != 0;
+      // Only a viewer that asked for picking draws in selection mode on a
+      // click: some drivers cannot draw every scene so.
+      FPickPending = (Message.WParam & MK_SHIFT) != 0 && (PickOnShiftClick || OnPick);
       FPickX = x;
       FPickY = y;
       return false;

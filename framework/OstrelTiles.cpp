@@ -4,7 +4,9 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -19,7 +21,9 @@
 struct TOstrelTileAccess {
   // Draws one frame into the bound target; true when TOstrel's RenderFrame
   // drew it (an override may draw nothing through it).
-  static bool DrawTile(TOstrel& Form) {
+  static bool DrawTile(TOstrel& Form, const TOstrel::TFrameTarget& Target, const double (&Projection)[16]) {
+    Form.FTileTarget = Target;
+    std::copy(std::begin(Projection), std::end(Projection), std::begin(Form.FTileProjection));
     Form.FDrawingTile = true;
     Form.FTileDrawn = false;
     Form.RenderFrame();
@@ -42,6 +46,9 @@ struct TFramebufferApi {
   PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
   PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
   PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
+  // Stores a framebuffer's rows from the top, as the window's are stored;
+  // null where the driver has no such parameter.
+  PFNGLFRAMEBUFFERPARAMETERIMESAPROC FramebufferParameteriMESA = nullptr;
   bool Separate = false;  // separate draw and read bindings
 
   bool Load() {
@@ -63,7 +70,13 @@ struct TFramebufferApi {
            get(BindFramebuffer, "glBindFramebuffer") && get(FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
            get(CheckFramebufferStatus, "glCheckFramebufferStatus") && get(GenRenderbuffers, "glGenRenderbuffers") &&
            get(DeleteRenderbuffers, "glDeleteRenderbuffers") && get(BindRenderbuffer, "glBindRenderbuffer") &&
-           get(RenderbufferStorage, "glRenderbufferStorage");
+           get(RenderbufferStorage, "glRenderbufferStorage") && LoadFlip();
+  }
+  bool LoadFlip() {
+    if (HasGlExtension("GL_MESA_framebuffer_flip_y"))
+      FramebufferParameteriMESA =
+          reinterpret_cast<PFNGLFRAMEBUFFERPARAMETERIMESAPROC>(wglGetProcAddress("glFramebufferParameteriMESA"));
+    return true;
   }
 };
 
@@ -91,6 +104,10 @@ class TOffscreenTarget {
     FApi.BindRenderbuffer(GL_RENDERBUFFER, FRenderbuffers[1]);
     FApi.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, Size, Size);
     FApi.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, FRenderbuffers[1]);
+    // The driver counts a polygon stipple's rows from the end its buffer
+    // is stored from: stored as the window's are, a tile's stipple runs as
+    // the window's does.
+    if (FApi.FramebufferParameteriMESA) FApi.FramebufferParameteriMESA(GL_FRAMEBUFFER, GL_FRAMEBUFFER_FLIP_Y_MESA, 1);
     FComplete = glGetError() == GL_NO_ERROR && FApi.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -170,10 +187,63 @@ class TTiledPicture {
   std::unique_ptr<std::uint8_t[]> FBand, FTile;
   std::vector<unsigned> FSums;
   GLfloat FLineWidth = 1, FPointSize = 1;
+  GLint FStippleRepeat = 1, FStipplePattern = 0xFFFF;
+  // The polygon stipple each tile draws with, each bit k x k drawn pixels
+  // (the pattern set before the frame, where its repeat allows that).
+  bool FScaledStipple = false;
+  std::uint8_t FStipple[128] = {};
+  double FScale = 1;            // drawn pixels per window pixel
+  double FProjection[16] = {};  // the whole picture's
+  // Room around a tile's inside in the target, so that its place there
+  // keeps the stipple's rows and columns where the picture has them.
+  int FAlign = 0;
 };
 
+// A polygon stipple's pattern is laid on the target's pixels 32 by 32.
+constexpr int kStipplePeriod = 32;
+
+// The pattern with each bit k x k times as large, when its repeat times k
+// still fits 32 each way; false otherwise (and for the plain pattern).
+bool ScaledStipple(const std::uint8_t (&Mask)[128], int k, std::uint8_t (&Out)[128]) {
+  const auto bit = [&Mask](int x, int y) { return (Mask[y * 4 + x / 8] >> (7 - x % 8)) & 1; };
+  if (std::all_of(std::begin(Mask), std::end(Mask), [](std::uint8_t b) { return b == 0xFF; })) return false;
+  // The least repeat each way: a power of two, as 32 is.
+  const auto repeats = [&](int p, bool columns) {
+    for (int y = 0; y < kStipplePeriod; ++y)
+      for (int x = 0; x < kStipplePeriod; ++x)
+        if (bit(x, y) != (columns ? bit(x % p, y) : bit(x, y % p))) return false;
+    return true;
+  };
+  int px = 1, py = 1;
+  while (!repeats(px, true)) px *= 2;
+  while (!repeats(py, false)) py *= 2;
+  if (kStipplePeriod % (px * k) != 0 || kStipplePeriod % (py * k) != 0) return false;
+  std::fill(std::begin(Out), std::end(Out), std::uint8_t{0});
+  for (int y = 0; y < kStipplePeriod; ++y)
+    for (int x = 0; x < kStipplePeriod; ++x)
+      if (bit(x / k % px, y / k % py)) Out[y * 4 + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+  return true;
+}
+
+// Drawn pixels around a tile's inside that are drawn and thrown away: more
+// than half the widest line or point the driver draws, at least 32.
+int DriverMargin() {
+  GLfloat widest = 1;
+  for (const GLenum range : {GL_ALIASED_LINE_WIDTH_RANGE, GL_SMOOTH_LINE_WIDTH_RANGE, GL_ALIASED_POINT_SIZE_RANGE,
+                             GL_SMOOTH_POINT_SIZE_RANGE}) {
+    GLfloat r[2] = {1, 1};
+    glGetFloatv(range, r);
+    widest = std::max({widest, r[0], r[1]});
+  }
+  return std::max(32, static_cast<int>(std::ceil(widest / 2)) + 2);
+}
+
 TTiledPicture::TTiledPicture(TOstrel& Form, int Width, int Height, int Supersample, const TTileOptions& Options)
-    : FForm(Form), FWidth(Width), FHeight(Height), FK(Supersample), FMargin(std::max(0, Options.Margin)) {
+    : FForm(Form),
+      FWidth(Width),
+      FHeight(Height),
+      FK(Supersample),
+      FMargin(Options.Margin < 0 ? DriverMargin() : Options.Margin) {
   const int k = FK;
   GLint maxViewport[2] = {0, 0};
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
@@ -184,10 +254,13 @@ TTiledPicture::TTiledPicture(TOstrel& Form, int Width, int Height, int Supersamp
   if (Options.UseFramebuffer && FApi.Load()) {
     GLint maxRenderbuffer = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
-    const int limit = std::min({static_cast<int>(maxRenderbuffer), tileLimit, std::max(drawnW, drawnH)});
+    const int largest = std::max(drawnW, drawnH);
+    // One tile needs no room around it: it is where the picture is.
+    FAlign = std::min(tileLimit, static_cast<int>(maxRenderbuffer)) >= largest ? 0 : kStipplePeriod - 1;
+    const int limit = std::min({static_cast<int>(maxRenderbuffer) - FAlign, tileLimit, largest});
     const int inside = limit / k * k;
     if (inside > 0) {
-      FOffscreen = std::make_unique<TOffscreenTarget>(FApi, inside);
+      FOffscreen = std::make_unique<TOffscreenTarget>(FApi, inside + FAlign);
       if (FOffscreen->Complete())
         FInsideX = FInsideY = inside;
       else
@@ -195,8 +268,12 @@ TTiledPicture::TTiledPicture(TOstrel& Form, int Width, int Height, int Supersamp
     }
   }
   if (!FOffscreen) {
-    FInsideX = std::min({tileLimit, Form.ClientWidth(), drawnW}) / k * k;
-    FInsideY = std::min({tileLimit, Form.ClientHeight(), drawnH}) / k * k;
+    const bool oneTile =
+        std::min(tileLimit, Form.ClientWidth()) >= drawnW && std::min(tileLimit, Form.ClientHeight()) >= drawnH;
+    FAlign =
+        oneTile || std::min(Form.ClientWidth(), Form.ClientHeight()) < 2 * kStipplePeriod + k ? 0 : kStipplePeriod - 1;
+    FInsideX = std::min({tileLimit, Form.ClientWidth() - FAlign, drawnW}) / k * k;
+    FInsideY = std::min({tileLimit, Form.ClientHeight() - FAlign, drawnH}) / k * k;
     if (FInsideX <= 0 || FInsideY <= 0) {
       FError = Lang("okno jest za małe, by rysować w nim kafelki, a sterownik nie ma buforów poza ekranem",
                     "the window is too small to draw tiles in, and the driver has no off-screen buffers");
@@ -224,6 +301,26 @@ TTiledPicture::TTiledPicture(TOstrel& Form, int Width, int Height, int Supersamp
   FTile = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(FInsideX) * FInsideY * 3);
   glGetFloatv(GL_LINE_WIDTH, &FLineWidth);
   glGetFloatv(GL_POINT_SIZE, &FPointSize);
+  glGetIntegerv(GL_LINE_STIPPLE_REPEAT, &FStippleRepeat);
+  glGetIntegerv(GL_LINE_STIPPLE_PATTERN, &FStipplePattern);
+  if (k > 1) {
+    std::uint8_t mask[128];
+    ReadPolygonStipple(mask);
+    FScaledStipple = ScaledStipple(mask, k, FStipple);
+  }
+  // The viewer's texts and window rectangles scale as the scene does: by
+  // the picture's width over the window's, the frustum's width being fixed.
+  FScale = static_cast<double>(drawnW) / std::max(1, Form.ClientWidth());
+  if (Form.ClientWidth() <= 0) FScale = k;
+  GLint mode = GL_MODELVIEW;
+  glGetIntegerv(GL_MATRIX_MODE, &mode);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glFrustum(FFrustum.Left, FFrustum.Right, FFrustum.Bottom, FFrustum.Top, FFrustum.Near, FFrustum.Far);
+  glGetDoublev(GL_PROJECTION_MATRIX, FProjection);
+  glPopMatrix();
+  glMatrixMode(static_cast<GLenum>(mode));
 }
 
 bool TTiledPicture::Draw(int Band, const TTileProgress& Progress) {
@@ -261,8 +358,12 @@ void TTiledPicture::DrawTile(int row, int column) {
   const int sectionRight = std::min(drawnW, sectionLeft + FSectionColumns * FTileW * k);
   const int x0 = sectionLeft > 0 ? sectionLeft - margin : 0;
   const int x1 = sectionRight < drawnW ? sectionRight + margin : drawnW;
+  // The tile's inside goes where the stipple's rows and columns are the
+  // picture's.
+  const int bufferX = FAlign > 0 ? tileLeft % kStipplePeriod : 0;
+  const int bufferY = FAlign > 0 ? tileBottom % kStipplePeriod : 0;
   glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glViewport(x0 - tileLeft, y0 - tileBottom, x1 - x0, y1 - y0);
+  glViewport(x0 - tileLeft + bufferX, y0 - tileBottom + bufferY, x1 - x0, y1 - y0);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glFrustum(plane(f.Left, f.Right, x0, drawnW), plane(f.Left, f.Right, x1, drawnW), plane(f.Bottom, f.Top, y0, drawnH),
@@ -271,13 +372,27 @@ void TTiledPicture::DrawTile(int row, int column) {
   // Lines and points as wide as the window's frame shows them.
   glLineWidth(FLineWidth * static_cast<float>(k));
   glPointSize(FPointSize * static_cast<float>(k));
-  const bool drawn = TOstrelTileAccess::DrawTile(FForm);
+  // A line stipple's dashes as long as in the window's frame.
+  if (k > 1) glLineStipple(std::min(256, FStippleRepeat * k), static_cast<GLushort>(FStipplePattern));
+  if (FScaledStipple) SetPolygonStipple(FStipple);
+  TOstrel::TFrameTarget target;
+  target.PictureWidth = drawnW;
+  target.PictureHeight = drawnH;
+  target.Left = tileLeft;
+  target.Top = top * k;
+  target.Width = w;
+  target.Height = h;
+  target.BufferX = bufferX;
+  target.BufferY = bufferY;
+  target.Scale = FScale;
+  target.Tile = true;
+  const bool drawn = TOstrelTileAccess::DrawTile(FForm, target, FProjection);
   glPopAttrib();
   if (!drawn) {
     FError = Lang("okno nie ma obrazu do zapisania", "the window has no picture to write");
     return;
   }
-  ReadRgbBottomUp(0, 0, w, h, FTile.get());
+  ReadRgbBottomUp(bufferX, bufferY, w, h, FTile.get());
   // The tile's rows count from the bottom; the band's from the top. Each
   // picture pixel is the rounded mean of its k x k drawn ones.
   const int outW = w / k;

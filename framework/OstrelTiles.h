@@ -23,8 +23,9 @@ struct TTileOptions {
   int TileSize = 1024;
   // Drawn pixels around a tile's inside that are drawn and thrown away, so
   // that lines and points across a tile's border are cut where nothing is
-  // read: wider than half the widest line or point.
-  int Margin = 32;
+  // read: wider than half the widest line or point. Negative: from the
+  // widest line and point the driver draws (at least 32).
+  int Margin = -1;
   // Draw into an off-screen framebuffer when the driver has one; false
   // draws into the window's back buffer.
   bool UseFramebuffer = true;

@@ -76,6 +76,38 @@ void ReadRgbBottomUp(int X, int Y, int Width, int Height, std::uint8_t* Out) {
   glPopAttrib();
 }
 
+namespace {
+// Runs Call with the pack (or unpack) parameters at their defaults and no
+// pixel buffer of that kind bound; everything as it was after.
+template <class TCall>
+void WithDefaultPixelStore(bool Pack, const TCall& Call) {
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  const auto set = [Pack](GLenum pack, GLenum unpack, GLint value) { glPixelStorei(Pack ? pack : unpack, value); };
+  set(GL_PACK_SWAP_BYTES, GL_UNPACK_SWAP_BYTES, GL_FALSE);
+  set(GL_PACK_LSB_FIRST, GL_UNPACK_LSB_FIRST, GL_FALSE);
+  set(GL_PACK_ROW_LENGTH, GL_UNPACK_ROW_LENGTH, 0);
+  set(GL_PACK_SKIP_ROWS, GL_UNPACK_SKIP_ROWS, 0);
+  set(GL_PACK_SKIP_PIXELS, GL_UNPACK_SKIP_PIXELS, 0);
+  set(GL_PACK_ALIGNMENT, GL_UNPACK_ALIGNMENT, 4);
+  const GLenum target = Pack ? GL_PIXEL_PACK_BUFFER : GL_PIXEL_UNPACK_BUFFER;
+  GLint bound = 0;
+  if (HasPixelPackBuffers())
+    glGetIntegerv(Pack ? GL_PIXEL_PACK_BUFFER_BINDING : GL_PIXEL_UNPACK_BUFFER_BINDING, &bound);
+  if (bound != 0) glBindBuffer(target, 0);
+  Call();
+  if (bound != 0) glBindBuffer(target, static_cast<GLuint>(bound));
+  glPopClientAttrib();
+}
+}  // namespace
+
+void ReadPolygonStipple(std::uint8_t (&Mask)[128]) {
+  WithDefaultPixelStore(true, [&] { glGetPolygonStipple(Mask); });
+}
+
+void SetPolygonStipple(const std::uint8_t (&Mask)[128]) {
+  WithDefaultPixelStore(false, [&] { glPolygonStipple(Mask); });
+}
+
 void ReadRgbTopDown(int X, int Y, int Width, int Height, std::uint8_t* Out) {
   if (Width <= 0 || Height <= 0) return;
   ReadRgbBottomUp(X, Y, Width, Height, Out);

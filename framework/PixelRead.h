@@ -16,3 +16,10 @@
 void ReadRgbTopDown(int X, int Y, int Width, int Height, std::uint8_t* Out);
 // The same, the bottom row first, as OpenGL counts rows.
 void ReadRgbBottomUp(int X, int Y, int Width, int Height, std::uint8_t* Out);
+
+// The polygon stipple's pattern as glPolygonStipple takes it by default: 32
+// rows of 4 bytes from the bottom, the leftmost pixel the highest bit;
+// read and set whatever pack and unpack state (and pixel buffers bound)
+// the scene left, which are given back as they were.
+void ReadPolygonStipple(std::uint8_t (&Mask)[128]);
+void SetPolygonStipple(const std::uint8_t (&Mask)[128]);

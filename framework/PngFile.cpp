@@ -74,7 +74,8 @@ struct TReadState {
   char Chunk[5] = {};           // the type of the chunk being read, printable
   png_infop Filling = nullptr;  // the info structure the texts go to now
   int Counted = 0;              // its texts counted in TextBytes
-  std::uint64_t TextBytes = 0;
+  std::uint64_t TextBytes = 0;  // of the texts kept within the bound, as the texts are collected
+  std::uint64_t HeldBytes = 0;  // of every text libpng holds
 };
 
 // Up to n bytes from the source; fewer at its end or when reading fails.
@@ -122,7 +123,13 @@ void CountTexts(png_structp png, TReadState& s) {
   png_textp text = nullptr;
   int count = 0;
   png_get_text(png, s.Filling, &text, &count);
-  for (; s.Counted < count; ++s.Counted) s.TextBytes += TextSize(text[s.Counted]);
+  // A text that does not fit is skipped when the texts are collected, and
+  // leaves the room to the ones after it.
+  for (; s.Counted < count; ++s.Counted) {
+    const std::uint64_t size = TextSize(text[s.Counted]);
+    s.HeldBytes += size;
+    if (size <= kMaxPngTextBytes - s.TextBytes) s.TextBytes += size;
+  }
 }
 
 // libpng's read of a chunk's length and type: the chunk is checked against
@@ -173,7 +180,21 @@ void ChunkHeader(png_structp png, TReadState& s, std::uint8_t* out) {
     // drops it). Any chunk within the file may be as long as it is.
     CountTexts(png, s);
     const std::uint64_t left = s.TextBytes < kMaxPngTextBytes ? kMaxPngTextBytes - s.TextBytes : 0;
-    if (left == 0) png_set_chunk_cache_max(png, 1);
+    // A text chunk larger than the room left cannot be kept: it is passed
+    // over unread, and the texts after it still have the room. Texts that
+    // libpng holds beyond the bound (a compressed one that inflated past
+    // it) are bounded too: past twice the bound no text is read.
+    const bool text = std::memcmp(out + 4, "tEXt", 4) == 0 || std::memcmp(out + 4, "zTXt", 4) == 0 ||
+                      std::memcmp(out + 4, "iTXt", 4) == 0;
+    if (text && length > left + 1) {
+      if (s.File && fseeko(s.File, static_cast<off_t>(length) + 4, SEEK_CUR) != 0) {
+        std::snprintf(s.Sink.Message, sizeof s.Sink.Message, "%s", std::strerror(errno));
+        Refuse(png, s, TPngError::CannotOpen);
+      }
+      s.Offset = s.NextChunk;
+      continue;
+    }
+    if (left == 0 || s.HeldBytes >= 2 * kMaxPngTextBytes) png_set_chunk_cache_max(png, 1);
     png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(std::uint64_t{length} + left + 64));
     return;
   }
@@ -386,6 +407,34 @@ void SyncFolder(const std::string& path) {
   close(fd);
 }
 
+// What a picture may be written to at Path: nothing yet, or a plain file,
+// or a symbolic link to one (Target is then the file it leads to). Anything
+// else is refused with its reason (Polish).
+TPngWriteResult WritableTarget(const std::string& Path, bool Replace, std::string& Target) {
+  Target = Path;
+  struct stat at {};
+  if (lstat(Path.c_str(), &at) != 0) return {};  // nothing there (or no folder: the write says why)
+  if (S_ISLNK(at.st_mode)) {
+    if (!Replace) return {TPngError::Exists, SystemError(EEXIST)};
+    char* resolved = realpath(Path.c_str(), nullptr);
+    if (!resolved) {
+      const int error = errno;
+      if (error == ENOENT) return {TPngError::CannotWrite, "dowiązanie symboliczne prowadzi do pliku, którego nie ma"};
+      return {TPngError::CannotWrite, SystemError(error)};
+    }
+    Target = resolved;
+    std::free(resolved);
+    if (stat(Target.c_str(), &at) != 0) return {TPngError::CannotWrite, SystemError(errno)};
+  }
+  if (S_ISREG(at.st_mode)) return {};
+  const char* what = S_ISDIR(at.st_mode)                          ? "folder"
+                     : S_ISFIFO(at.st_mode)                       ? "kolejka FIFO"
+                     : S_ISSOCK(at.st_mode)                       ? "gniazdo"
+                     : S_ISCHR(at.st_mode) || S_ISBLK(at.st_mode) ? "urządzenie"
+                                                                  : "coś innego";
+  return {TPngError::CannotWrite, std::string("to nie jest zwykły plik, lecz ") + what};
+}
+
 // Moves the finished temporary file to its name.
 TPngWriteResult Publish(const std::string& temporary, const std::string& path, bool replace) {
   TPngWriteResult result;
@@ -477,9 +526,14 @@ TPngWriteResult WritePngRows(const std::string& Path, const TPngRows& Rows, cons
     texts[i].text_length = Texts[i].Value.size();
   }
 
+  // Only a plain file is replaced: through a symbolic link, the file it
+  // names (the link stays).
+  std::string target;
+  if (TPngWriteResult refused = WritableTarget(Path, Replace, target); !refused.Ok()) return refused;
+
   // Hidden, beside the target: the move into place stays on one file system.
   std::string temporary;
-  const int fd = CreateTemporary(FolderOf(Path), temporary);
+  const int fd = CreateTemporary(FolderOf(target), temporary);
   if (fd < 0) return {TPngError::CannotWrite, SystemError(errno)};
   std::FILE* file = fdopen(fd, "wb");
   if (!file) {
@@ -523,8 +577,8 @@ TPngWriteResult WritePngRows(const std::string& Path, const TPngRows& Rows, cons
     if (!png || !info || state.Sink.OutOfMemory) return {TPngError::CannotWrite, "out of memory"};
     return {TPngError::CannotWrite, state.Sink.Message[0] ? state.Sink.Message : "write error"};
   }
-  TPngWriteResult result = Publish(temporary, Path, Replace);
-  if (result.Ok()) SyncFolder(Path);
+  TPngWriteResult result = Publish(temporary, target, Replace);
+  if (result.Ok()) SyncFolder(target);
   return result;
 }
 

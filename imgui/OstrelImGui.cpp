@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 
 #include "Clipbrd.h"
@@ -162,6 +163,10 @@ void TOstrelImGui::DrawAfterOverlay() {
   const TContextScope scope(FContext);
   ImGuiIO& io = ImGui::GetIO();
   const int width = ClientWidth(), height = ClientHeight();
+  if (const TFrameTarget target = FrameTarget(); target.Tile) {
+    DrawPanelsInTile(target);
+    return;
+  }
   io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
   io.DisplayFramebufferScale = ImVec2(1, 1);  // client pixels are the drawable's
   const double now = Seconds();
@@ -205,6 +210,39 @@ void TOstrelImGui::DrawAfterOverlay() {
   };
   if (!std::equal(panels.begin(), panels.end(), FPanels.begin(), FPanels.end(), same)) FRedrawAsked = true;
   FPanels = std::move(panels);
+  // Typed text comes while a field is being edited; otherwise keys stay
+  // keys, with no input method in between.
+  if (const bool editing = EditingText(*GImGui); editing != FTextInput) {
+    FTextInput = editing;
+    SetTextInput(Handle(), editing);
+    // The field was drawn as it was before this frame ended its editing (or
+    // began it): once more, so that it shows as it is.
+    FRedrawAsked = true;
+  }
+}
+
+// A tile of a picture (with PicturesShowInterface) shows the panels of the
+// window's last frame, scaled and moved as the picture's overlay is: the
+// bound buffer from its corner to the tile's far corner, in client units.
+void TOstrelImGui::DrawPanelsInTile(const TFrameTarget& Target) {
+  ImDrawData* data = ImGui::GetDrawData();
+  if (!FFontReady || !data || !data->Valid) return;
+  const ImDrawData kept = *data;
+  const auto s = static_cast<float>(Target.Scale);
+  // The renderer takes the buffer's pixels as the size times the scale,
+  // cut to a whole number: the least size that gives them all.
+  const auto units = [s](int pixels) {
+    float size = static_cast<float>(pixels) / s;
+    while (static_cast<int>(size * s) < pixels) size = std::nextafter(size, 2 * size + 1);
+    return size;
+  };
+  data->DisplayPos = ImVec2(static_cast<float>(Target.Left - Target.BufferX) / s, static_cast<float>(Target.Top) / s);
+  data->DisplaySize = ImVec2(units(Target.BufferX + Target.Width), units(Target.BufferY + Target.Height));
+  data->FramebufferScale = ImVec2(s, s);
+  BeginPassState(ClientWidth(), ClientHeight());
+  ImGui_ImplOpenGL2_RenderDrawData(data);
+  EndPassState();
+  *data = kept;
 }
 
 void TOstrelImGui::WndProc(TMessage& Message) {
@@ -253,7 +291,10 @@ void TOstrelImGui::WndProc(TMessage& Message) {
     return;
   }
   if (msg == WM_MOUSEWHEEL) {
-    if (FPressOwner != TOwner::Scene && PanelAt(static_cast<int>(io.MousePos.x), static_cast<int>(io.MousePos.y))) {
+    // The wheel's own position decides, not the last move: the pointer may
+    // have come there with no move of its own (a window moved under it).
+    if (FPressOwner != TOwner::Scene && PanelAt(x, y)) {
+      io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
       io.MouseWheel += static_cast<float>(GET_WHEEL_DELTA_WPARAM(Message.WParam)) / WHEEL_DELTA;
       Redraw();
       return;

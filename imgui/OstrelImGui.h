@@ -9,10 +9,13 @@
 ///                              camera neither turns, pans nor stops
 ///   a press on the scene       belongs to the camera: its drag goes on turning
 ///                              over a panel
-///   the wheel over a panel     scrolls the panel, not the camera
+///   the wheel over a panel     scrolls the panel, not the camera: where
+///                              the wheel message says the pointer is
 ///   keys while a text field    go to the field only: neither OnKeyDown nor
 ///   has the keyboard           the framework's keys see them
-///   WM_UNICHAR                 typed characters, into that field
+///   WM_UNICHAR                 typed characters, into that field: the
+///                              window gets them only while a field is
+///                              being edited (SetTextInput)
 /// \endcode
 /// Frames are drawn when input changes what the panels show; nothing runs
 /// while idle.
@@ -70,7 +73,9 @@ class TOstrelImGui : public TOstrel {
 
  protected:
   /// The panels' pass: ImGui's frame and DrawPanels, then their drawing in
-  /// the state the overlay draws in, pushed and popped.
+  /// the state the overlay draws in, pushed and popped. In a tile of a
+  /// picture (PicturesShowInterface) the last frame's panels, laid out for
+  /// the picture, without a new ImGui frame.
   void DrawAfterOverlay() override;
 
  private:
@@ -79,6 +84,7 @@ class TOstrelImGui : public TOstrel {
     float X0, Y0, X1, Y1;
   };
   void Redraw();
+  void DrawPanelsInTile(const TFrameTarget& Target);
 
   ImGuiContext* FContext = nullptr;
   bool FRendererReady = false;
@@ -86,6 +92,7 @@ class TOstrelImGui : public TOstrel {
   bool FInPanels = false;
   bool FRedrawAsked = false;
   bool FOverPanel = false;
+  bool FTextInput = false;  // typed text asked of the window (SetTextInput)
   TOwner FPressOwner = TOwner::Nobody;
   unsigned FButtons = 0;
   double FLastFrame = 0;

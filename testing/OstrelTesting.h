@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -155,7 +156,9 @@ struct TViewerState {
   bool Destroyed = false;
   bool Main = false;     // it stands for the program's main form
   unsigned Buttons = 0;  // the buttons held (backend::PointerButtonBit)
+  TShiftState Held;      // the modifier keys held by the call running
   int X = 0, Y = 0;      // where the pointer was last
+  bool Placed = false;   // whether a call has put the pointer anywhere yet
 };
 
 // The viewer class T as the host makes it: its client size set before its
@@ -204,8 +207,13 @@ class TViewerHost;
 /// Input goes the way real input goes: SDL events for the viewer's window,
 /// taken by the platform's loop (Application->ProcessMessages) and
 /// translated into messages. Positions are in client pixels from the top
-/// left, sent as given (not clamped to the client area). Each call pumps the
-/// loop until its events are handled; the test clock does not move.
+/// left, sent as given (not clamped to the client area). The pointer calls
+/// take the modifier keys held in Shift (TShiftStateItem::ssShift, ssCtrl,
+/// ssAlt; the set's other items are ignored) as a user holds them: their
+/// keys go down before the call's first event and come up after its last,
+/// and the pointer messages between carry them (MK_SHIFT, MK_CONTROL), so
+/// that Shift+click picks. Each call pumps the loop until its events are
+/// handled; the test clock does not move.
 class TTestViewer {
  public:
   /// A handle with no viewer: every call fails.
@@ -241,8 +249,9 @@ class TTestViewer {
   /// \param X the column, in client pixels
   /// \param Y the row, in client pixels
   /// \param Button the button, held until ButtonUp
+  /// \param Shift the modifier keys held for the press
   /// \return passed, or why not
-  TTestResult ButtonDown(int X, int Y, TMouseButton Button = TMouseButton::Left);
+  TTestResult ButtonDown(int X, int Y, TMouseButton Button = TMouseButton::Left, TShiftState Shift = {});
   /// Moves the pointer to a place in one move (one WM_MOUSEMOVE), with the
   /// buttons ButtonDown holds.
   /// \param X the column, in client pixels
@@ -253,14 +262,17 @@ class TTestViewer {
   /// \param X the column, in client pixels
   /// \param Y the row, in client pixels
   /// \param Button the button
+  /// \param Shift the modifier keys held for the release
   /// \return passed, or why not
-  TTestResult ButtonUp(int X, int Y, TMouseButton Button = TMouseButton::Left);
+  TTestResult ButtonUp(int X, int Y, TMouseButton Button = TMouseButton::Left, TShiftState Shift = {});
   /// Down and up at one place.
   /// \param X the column, in client pixels
   /// \param Y the row, in client pixels
   /// \param Button the button
+  /// \param Shift the modifier keys held from before the press to after the
+  ///        release (TShiftStateItem::ssShift: a pick)
   /// \return passed, or why not
-  TTestResult Click(int X, int Y, TMouseButton Button = TMouseButton::Left);
+  TTestResult Click(int X, int Y, TMouseButton Button = TMouseButton::Left, TShiftState Shift = {});
   /// Moves to (X0, Y0), presses there, makes Steps moves in equal steps
   /// (each its own WM_MOUSEMOVE) to (X1, Y1), and lets go there.
   /// \param X0 the start's column, in client pixels
@@ -269,15 +281,21 @@ class TTestViewer {
   /// \param Y1 the end's row
   /// \param Steps how many moves, at least 1
   /// \param Button the button held
+  /// \param Shift the modifier keys held from before the first move to
+  ///        after the release
   /// \return passed, or why not; Steps below 1 fails and sends nothing
-  TTestResult Drag(int X0, int Y0, int X1, int Y1, int Steps = 10, TMouseButton Button = TMouseButton::Left);
-  /// Turns the wheel at a place, one event a notch.
+  TTestResult Drag(int X0, int Y0, int X1, int Y1, int Steps = 10, TMouseButton Button = TMouseButton::Left,
+                   TShiftState Shift = {});
+  /// Turns the wheel at a place, as a wheel turns where the pointer is: the
+  /// pointer first moves there (one WM_MOUSEMOVE, with the buttons held)
+  /// unless it is there already, then one event a notch.
   /// \param X the column, in client pixels
   /// \param Y the row, in client pixels
   /// \param Notches positive away from the user, negative towards; 0 sends
   ///        nothing
+  /// \param Shift the modifier keys held for the turn
   /// \return passed, or why not
-  TTestResult Wheel(int X, int Y, int Notches);
+  TTestResult Wheel(int X, int Y, int Notches, TShiftState Shift = {});
   /// A key pressed and let go, as a virtual-key code ('A', '7', VK_ESCAPE,
   /// VK_F1, VK_OEM_PLUS, VK_NUMPAD0 + 4, ...), with the modifiers in Shift
   /// (TShiftStateItem::ssShift, TShiftStateItem::ssCtrl and
@@ -287,8 +305,11 @@ class TTestViewer {
   /// \return passed, or why not: also for a code no key of a US keyboard
   ///         gives
   TTestResult Key(WORD VirtualKey, TShiftState Shift = {});
-  /// Types text as an input method sends it (the characters, not their
-  /// keys): the viewer's window procedure gets one WM_UNICHAR a character.
+  /// Types text as the window system delivers it (the characters, not
+  /// their keys): one WM_UNICHAR a character, while text input is on (the
+  /// viewer has asked for typed text with SetTextInput, as a text field
+  /// being edited does). While it is off nothing arrives, as on a display,
+  /// and the call passes, saying so in its message.
   /// \param Utf8 the text, UTF-8 (Polish letters as they are)
   /// \return passed, or why not
   TTestResult TypeText(const std::string& Utf8);
@@ -311,7 +332,9 @@ class TTestViewer {
   /// \return passed, or why not (this viewer's or the host's failure)
   TTestResult Advance(unsigned Milliseconds);
 
-  /// The frame as drawn now (TOstrel::CaptureFrame).
+  /// The frame as drawn now, as the window shows it (TOstrel::CaptureFrame
+  /// with PicturesShowInterface on: the framework's texts and the panels
+  /// included).
   /// \return the frame, 8-bit RGB, top row first; failed when there is no
   ///         viewer, it drew none (no rendering context, or minimised), or
   ///         its drawable does not cover its client area (such a frame
@@ -344,6 +367,13 @@ class TTestViewer {
   // A failure of the call running, when the platform refused its input.
   TTestResult Pushed(const std::string& Refused) const;
   TTestResult Button(int X, int Y, TMouseButton Button, bool Down);
+  // The modifiers of Shift not held yet go down (their key events, handled);
+  // Let(Shift) lets go those Hold pressed. Pointer events between carry
+  // what is held.
+  TTestResult Hold(TShiftState Shift, TShiftState& Pressed);
+  TTestResult Let(TShiftState Pressed);
+  // A pointer call's own events, with its modifiers held around them.
+  TTestResult Holding(TShiftState Shift, const std::function<TTestResult()>& Call);
 
   std::shared_ptr<ostrel_testing_detail::TViewerState> FState;
   TViewerHost* FHost = nullptr;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -372,6 +373,56 @@ TTestResult TTestViewer::Pushed(const std::string& Refused) const {
   return TTestResult::Fail(FState->Action + ": " + Refused);
 }
 
+namespace {
+
+constexpr TShiftStateItem kModifierItems[] = {TShiftStateItem::ssShift, TShiftStateItem::ssCtrl,
+                                              TShiftStateItem::ssAlt};
+
+// The loop run with the modifiers held counted in pointer messages.
+void SettleHolding(const ostrel_testing_detail::TViewerState& state) {
+  if (state.Held.Empty())
+    Settle();
+  else
+    backend::WithModifiers(state.Held, Settle);
+}
+
+}  // namespace
+
+TTestResult TTestViewer::Hold(TShiftState Shift, TShiftState& Pressed) {
+  Pressed = {};
+  for (const TShiftStateItem item : kModifierItems)
+    if (Shift.Contains(item) && !FState->Held.Contains(item)) Pressed << item;
+  if (Pressed.Empty()) return TTestResult::Pass();
+  if (TTestResult r = Pushed(backend::PushModifiers(FState->Form->Handle(), Pressed, FState->Held, true)); !r) {
+    Pressed = {};
+    return r;
+  }
+  for (const TShiftStateItem item : kModifierItems)
+    if (Pressed.Contains(item)) FState->Held << item;
+  SettleHolding(*FState);
+  return TTestResult::Pass();
+}
+
+TTestResult TTestViewer::Let(TShiftState Pressed) {
+  if (Pressed.Empty() || !FState->Form) return TTestResult::Pass();
+  TShiftState after;
+  for (const TShiftStateItem item : kModifierItems)
+    if (FState->Held.Contains(item) && !Pressed.Contains(item)) after << item;
+  TTestResult r = Pushed(backend::PushModifiers(FState->Form->Handle(), Pressed, FState->Held, false));
+  if (r) SettleHolding(*FState);
+  FState->Held = after;
+  return r;
+}
+
+TTestResult TTestViewer::Holding(TShiftState Shift, const std::function<TTestResult()>& Call) {
+  TShiftState pressed;
+  if (TTestResult r = Hold(Shift, pressed); !r) return r;
+  TTestResult result = FState->Form ? Call() : TTestResult::Pass();
+  // The keys come up whatever the call came to, as a user lets them go.
+  if (TTestResult r = Let(pressed); !r && result) return r;
+  return result;
+}
+
 TTestResult TTestViewer::Button(int X, int Y, TMouseButton Which, bool Down) {
   const backend::TPointerButton button = PointerButton(Which);
   if (Down)
@@ -380,20 +431,21 @@ TTestResult TTestViewer::Button(int X, int Y, TMouseButton Which, bool Down) {
     FState->Buttons &= ~backend::PointerButtonBit(button);
   FState->X = X;
   FState->Y = Y;
+  FState->Placed = true;
   TTestResult pushed = Pushed(backend::PushButton(FState->Form->Handle(), button, Down, X, Y));
-  if (pushed) Settle();
+  if (pushed) SettleHolding(*FState);
   return pushed;
 }
 
-TTestResult TTestViewer::ButtonDown(int X, int Y, TMouseButton Which) {
+TTestResult TTestViewer::ButtonDown(int X, int Y, TMouseButton Which, TShiftState Shift) {
   if (TTestResult r = Begin(std::string("ButtonDown(") + ButtonName(Which) + ")"); !r) return r;
-  if (TTestResult r = Button(X, Y, Which, true); !r) return r;
+  if (TTestResult r = Holding(Shift, [&] { return Button(X, Y, Which, true); }); !r) return r;
   return End();
 }
 
-TTestResult TTestViewer::ButtonUp(int X, int Y, TMouseButton Which) {
+TTestResult TTestViewer::ButtonUp(int X, int Y, TMouseButton Which, TShiftState Shift) {
   if (TTestResult r = Begin(std::string("ButtonUp(") + ButtonName(Which) + ")"); !r) return r;
-  if (TTestResult r = Button(X, Y, Which, false); !r) return r;
+  if (TTestResult r = Holding(Shift, [&] { return Button(X, Y, Which, false); }); !r) return r;
   return End();
 }
 
@@ -402,36 +454,47 @@ TTestResult TTestViewer::MoveTo(int X, int Y) {
   const std::string refused = backend::PushMotion(FState->Form->Handle(), FState->Buttons, X, Y, FState->X, FState->Y);
   FState->X = X;
   FState->Y = Y;
+  FState->Placed = true;
   if (TTestResult r = Pushed(refused); !r) return r;
-  Settle();
+  SettleHolding(*FState);
   return End();
 }
 
-TTestResult TTestViewer::Click(int X, int Y, TMouseButton Which) {
-  if (TTestResult r = ButtonDown(X, Y, Which); !r) return r;
-  return ButtonUp(X, Y, Which);
+TTestResult TTestViewer::Click(int X, int Y, TMouseButton Which, TShiftState Shift) {
+  if (TTestResult r = Check(); !r) return TTestResult::Fail("Click: " + r.Message);
+  return Holding(Shift, [&]() -> TTestResult {
+    if (TTestResult r = ButtonDown(X, Y, Which); !r) return r;
+    return ButtonUp(X, Y, Which);
+  });
 }
 
-TTestResult TTestViewer::Drag(int X0, int Y0, int X1, int Y1, int Steps, TMouseButton Which) {
+TTestResult TTestViewer::Drag(int X0, int Y0, int X1, int Y1, int Steps, TMouseButton Which, TShiftState Shift) {
   if (Steps < 1) return TTestResult::Fail("Drag: Steps must be at least 1, not " + std::to_string(Steps));
-  if (TTestResult r = MoveTo(X0, Y0); !r) return r;
-  if (TTestResult r = ButtonDown(X0, Y0, Which); !r) return r;
-  for (int i = 1; i <= Steps; ++i) {
-    // Each move its own round of the loop, so none collapses into the next.
-    const int x = X0 + static_cast<int>(static_cast<long long>(X1 - X0) * i / Steps);
-    const int y = Y0 + static_cast<int>(static_cast<long long>(Y1 - Y0) * i / Steps);
-    if (TTestResult r = MoveTo(x, y); !r) return r;
-  }
-  return ButtonUp(X1, Y1, Which);
+  if (TTestResult r = Check(); !r) return TTestResult::Fail("Drag: " + r.Message);
+  return Holding(Shift, [&]() -> TTestResult {
+    if (TTestResult r = MoveTo(X0, Y0); !r) return r;
+    if (TTestResult r = ButtonDown(X0, Y0, Which); !r) return r;
+    for (int i = 1; i <= Steps; ++i) {
+      // Each move its own round of the loop, so none collapses into the next.
+      const int x = X0 + static_cast<int>(static_cast<long long>(X1 - X0) * i / Steps);
+      const int y = Y0 + static_cast<int>(static_cast<long long>(Y1 - Y0) * i / Steps);
+      if (TTestResult r = MoveTo(x, y); !r) return r;
+    }
+    return ButtonUp(X1, Y1, Which);
+  });
 }
 
-TTestResult TTestViewer::Wheel(int X, int Y, int Notches) {
-  if (TTestResult r = Begin("Wheel"); !r) return r;
-  if (TTestResult r = Pushed(backend::PushWheel(FState->Form->Handle(), X, Y, Notches)); !r) return r;
-  FState->X = X;
-  FState->Y = Y;
-  Settle();
-  return End();
+TTestResult TTestViewer::Wheel(int X, int Y, int Notches, TShiftState Shift) {
+  if (TTestResult r = Check(); !r) return TTestResult::Fail("Wheel: " + r.Message);
+  return Holding(Shift, [&]() -> TTestResult {
+    // A wheel turns where the pointer is: it gets there first.
+    if (Notches != 0 && (!FState->Placed || FState->X != X || FState->Y != Y))
+      if (TTestResult r = MoveTo(X, Y); !r) return r;
+    if (TTestResult r = Begin("Wheel"); !r) return r;
+    if (TTestResult r = Pushed(backend::PushWheel(FState->Form->Handle(), X, Y, Notches)); !r) return r;
+    SettleHolding(*FState);
+    return End();
+  });
 }
 
 TTestResult TTestViewer::Key(WORD VirtualKey, TShiftState Shift) {
@@ -445,6 +508,10 @@ TTestResult TTestViewer::Key(WORD VirtualKey, TShiftState Shift) {
 
 TTestResult TTestViewer::TypeText(const std::string& Utf8) {
   if (TTestResult r = Begin("TypeText"); !r) return r;
+  if (!backend::TextInputOn()) {
+    End();
+    return TTestResult::Pass("TypeText: text input is off (no text field is being edited): nothing arrived");
+  }
   if (TTestResult r = Pushed(backend::PushText(FState->Form->Handle(), Utf8)); !r) return r;
   Settle();
   return End();
@@ -488,7 +555,12 @@ TFrameResult TTestViewer::Capture() {
     frame.Result = r;
     return frame;
   }
-  frame.Image = FState->Form->CaptureFrame();
+  // The frame as the window shows it: the framework's texts and the panels
+  // too, whatever the viewer's pictures hold.
+  TOstrel& form = *FState->Form;
+  const bool interface = std::exchange(form.PicturesShowInterface, true);
+  frame.Image = form.CaptureFrame();
+  form.PicturesShowInterface = interface;
   if (frame.Image.Empty()) {
     frame.Result = TTestResult::Fail("Capture: " + Quoted(FState->Name) +
                                      " drew no frame (it has no rendering context, or it is minimised)");

@@ -471,3 +471,55 @@ TEST_F(BezierTest, CurveIsLitAlikeInEveryFrameAfterTheSurface) {
 }
 
 }  // namespace
+
+namespace {
+
+// The positions of every vertex drawn, in the order drawn.
+std::vector<Vec3> Positions(const std::vector<FeedbackPrimitive>& primitives) {
+  std::vector<Vec3> positions;
+  for (const FeedbackPrimitive& p : primitives)
+    for (const FeedbackVertex& v : p.vertices) positions.push_back(v.position);
+  return positions;
+}
+
+// The drawings without the evaluators (for selection mode) give the same
+// primitives, vertex for vertex, and touch neither the evaluators nor the
+// client arrays.
+TEST_F(BezierTest, TheArrayDrawnCurveAndMeshAreTheEvaluatorsOwn) {
+  ViewDemoSurface();
+  const std::vector<float> surface = DemoSurfacePoints();
+  const float curve[] = {-1, -1, 0, -0.5f, 1, 0.5f, 0, 0.5f, 0, 0.5f, 1, -0.5f, 1, -1, 0};
+  struct Case {
+    const char* What;
+    std::function<void()> Evaluated, FromArrays;
+  };
+  const Case cases[] = {
+      {"the curve", [&] { DrawBezierCurve(5, curve, false); }, [&] { DrawBezierCurvePoints(5, curve); }},
+      {"the surface", [&] { DrawBezierSurface(kDemoSize, surface.data(), false); },
+       [&] { DrawBezierSurfaceMesh(kDemoSize, surface.data()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const auto evaluated = CaptureFeedback(GL_3D, c.Evaluated);
+    glDisable(GL_MAP1_VERTEX_3);
+    glDisable(GL_MAP2_VERTEX_3);
+    GLint arrayBuffer = 0;
+    glEnableClientState(GL_COLOR_ARRAY);  // left on by the caller: not read
+    const auto fromArrays = CaptureFeedback(GL_3D, c.FromArrays);
+    EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    EXPECT_EQ(arrayBuffer, 0);
+    EXPECT_FALSE(glIsEnabled(GL_MAP1_VERTEX_3));
+    EXPECT_FALSE(glIsEnabled(GL_MAP2_VERTEX_3));
+    ASSERT_EQ(fromArrays.size(), evaluated.size());
+    for (std::size_t i = 0; i < evaluated.size(); ++i) EXPECT_EQ(fromArrays[i].token, evaluated[i].token);
+    const std::vector<Vec3> a = Positions(evaluated), b = Positions(fromArrays);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+      ASSERT_TRUE(Close(a[i], b[i], 1e-3f)) << i << ": " << ToString(a[i]) << " " << ToString(b[i]);
+  }
+}
+
+}  // namespace

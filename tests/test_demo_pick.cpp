@@ -1,12 +1,16 @@
 // The demo's picking: the names of its surface and arches, the caption a
-// Shift + click shows and takes back, and Shift+Home framing its bounds.
+// Shift + click shows and takes back, the memory a long run of picks
+// keeps, and Shift+Home framing its bounds.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <string>
 
 #include "OstrelTesting.h"
@@ -78,6 +82,8 @@ TEST_F(DemoPick, EachPartOfTheSceneHasItsName) {
     GLuint Name;
   };
   // Points of the surface's mesh and of each arch (at a quarter of its way).
+  // A pixel beside an arch's line is hit by the pass around the pixel,
+  // which gives no point; where there is one, PointAt gives the same.
   const Case cases[] = {
       {"surface", {0, -0.1455078125, 0.25}, kSurfaceName},
       {"arch 1", {-0.5, 0.57421875, 0}, kArch1Name},
@@ -89,9 +95,72 @@ TEST_F(DemoPick, EachPartOfTheSceneHasItsName) {
     const TPickHit hit = viewer.Pick(x, y);
     ASSERT_TRUE(hit.Hit);
     EXPECT_EQ(hit.Names, std::vector<GLuint>{c.Name});
-    ASSERT_TRUE(hit.HasPoint);
-    EXPECT_LT(std::hypot(hit.X - c.Point[0], hit.Y - c.Point[1], hit.Z - c.Point[2]), 0.05);
+    double px = 0, py = 0, pz = 0;
+    EXPECT_EQ(viewer.Form()->PointAt(x, y, px, py, pz), hit.HasPoint);
+    if (c.Name == kSurfaceName) {
+      ASSERT_TRUE(hit.HasPoint);
+    }
+    if (hit.HasPoint) {
+      EXPECT_LT(std::hypot(hit.X - c.Point[0], hit.Y - c.Point[1], hit.Z - c.Point[2]), 0.05);
+    }
   }
+}
+
+// The surface the pick draws is the frame's, without the evaluators: over
+// a grid of pixels, where a pick finds the surface, the frame's depth
+// buffer has the same depth there.
+TEST_F(DemoPick, ThePicksSurfaceIsTheFramesSurface) {
+  TForm1& form = *viewer.As<TForm1>();
+  form.ApplyView({6, 20, 40, 0, 0});  // from above: the surface's whole top
+  form.CaptureFrame();
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  std::vector<GLfloat> depths(static_cast<std::size_t>(viewport[2]) * static_cast<std::size_t>(viewport[3]));
+  glReadPixels(0, 0, viewport[2], viewport[3], GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+  int compared = 0;
+  for (int x = 5; x < viewport[2]; x += 20)
+    for (int y = 5; y < viewport[3]; y += 20) {
+      const TPickHit hit = viewer.Pick(x, y);
+      if (!hit.HasPoint || hit.Names != std::vector<GLuint>{kSurfaceName}) continue;
+      SCOPED_TRACE(testing::Message() << x << ", " << y);
+      ++compared;
+      const std::size_t row = static_cast<std::size_t>(viewport[3] - 1 - y);
+      EXPECT_NEAR(depths[row * static_cast<std::size_t>(viewport[2]) + static_cast<std::size_t>(x)], hit.Depth, 2e-4);
+    }
+  EXPECT_GT(compared, 100);
+}
+
+// The resident memory of the process, in bytes.
+long ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Each pick once cost 50 to 100 KB that never came back (the evaluators
+// in selection mode). After a warm-up, 400 picks on the surface and on the
+// arches keep the memory where it was, within a generous bound.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST_F(DemoPick, ALongRunOfPicksKeepsTheMemoryFlat) {
+  // The sanitizer holds freed memory in its quarantine: the resident size
+  // grows whatever the picks keep.
+  if (kAddressSanitizer) GTEST_SKIP() << "the resident size says nothing under AddressSanitizer";
+  const auto [x, y] = PixelOf(0, -0.1455078125, 0.25);
+  const auto [ax, ay] = PixelOf(-0.5, 0.57421875, 0);
+  for (int i = 0; i < 50; ++i) viewer.Pick(i % 2 ? x : ax, i % 2 ? y : ay);
+  const long before = ResidentBytes();
+  for (int i = 0; i < 400; ++i) ASSERT_TRUE(viewer.Pick(i % 2 ? x : ax, i % 2 ? y : ay).Hit);
+  const long grown = ResidentBytes() - before;
+  RecordProperty("resident_growth_bytes", std::to_string(grown));
+  EXPECT_LT(grown, 4L << 20) << "grew by " << grown << " bytes";
 }
 
 TEST_F(DemoPick, ShiftClickShowsWhatWasHitForAWhile) {

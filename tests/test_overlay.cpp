@@ -441,6 +441,7 @@ TEST(Overlay, KeyHelpListsTheMouseTheFrameworksKeysAndTheDescribedOnes) {
   form->DescribeKey(VK_F1 + 1, {ssAlt}, "usunięta");
   form->DescribeKey(VK_F1 + 1, {ssAlt}, "");
   form->PivotOnDoubleClick = true;
+  form->PickOnShiftClick = true;
   const std::vector<TKeyHelpLine> lines = form->KeyHelp();
   const auto has = [&](const std::string& keys) {
     return std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.Keys == keys; }) != lines.end();
@@ -468,14 +469,14 @@ TEST(Overlay, KeyHelpListsTheMouseTheFrameworksKeysAndTheDescribedOnes) {
   EXPECT_EQ(fewer.back(), (TKeyHelpLine{"Ctrl+Shift+S", "coś"}));
 }
 
-TEST(Overlay, ASnapshotHoldsTheTextsAsDrawn) {
+TEST(Overlay, ASnapshotHoldsTheTextsAsDrawnAndNoNotice) {
   TViewerHost host;
   TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
   auto* form = viewer.As<TOverlayViewer>();
   const TOstrelImage plain = Frame(viewer);
   form->Texts = Texts;
-  form->ShowMessage("Komunikat", 1000);
   const TOstrelImage drawn = Frame(viewer);
+  form->ShowMessage("Komunikat", 1000);
   const std::string path = ::testing::TempDir() + "overlay-snapshot.png";
   std::string reason;
   ASSERT_TRUE(form->SaveSnapshot(path, &reason)) << reason;

@@ -1,19 +1,27 @@
 // Picking on a real context: named quads at known depths (the nearer wins,
-// the name stack, the point on its plane), the background, the GL state a
-// pick leaves, a selection buffer too small for the hits, a pick while a
-// spin runs, and Shift + click with its handlers.
+// the name stack, the point on its plane), naming that starts with
+// glLoadName, a grid of squares where the exact and the nearby pass meet,
+// the background, the GL state a pick leaves, a selection buffer too small
+// for the hits and one at its largest, a pick while a spin runs, Shift +
+// click with its handlers and only for a viewer that asked, and a scene of
+// display lists that selection mode cannot draw.
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "GearLists.h"
+#include "OstrelPickBuffer.h"
 #include "OstrelTestForm.h"
 #include "OstrelTesting.h"
+#include "OstrelTestingGTest.h"
 #include "TestClock.h"
 
 namespace {
@@ -379,6 +387,267 @@ TEST_F(Picking, OnlyAStillClickWithShiftThroughoutPicks) {
     if (c.MoveBy) form->Perform(WM_MOUSEMOVE, c.Down & ~MK_RBUTTON, MAKELPARAM(50 + c.MoveBy, 50));
     form->Perform(right ? WM_RBUTTONUP : WM_LBUTTONUP, c.Up, MAKELPARAM(50 + c.MoveBy, 50));
     EXPECT_EQ(picks, &c == &cases[0] ? 1 : 0);
+  }
+}
+
+// The render mode the scene is drawn in now.
+GLint RenderMode() {
+  GLint mode = GL_RENDER;
+  glGetIntegerv(GL_RENDER_MODE, &mode);
+  return mode;
+}
+
+TEST_F(Picking, NamingThatStartsWithLoadNameGetsItsNames) {
+  struct Case {
+    const char* What;
+    std::function<void()> Names;  // run before the quad at z = 0 is drawn
+    std::vector<GLuint> Expected;
+  };
+  const Case cases[] = {
+      {"glLoadName first", [] { glLoadName(5); }, {5}},
+      {"glLoadName(0) first", [] { glLoadName(0); }, {0}},
+      {"glLoadName, then glPushName", [] { glLoadName(4), glPushName(9); }, {4, 9}},
+      {"glPushName alone", [] { glPushName(6); }, {6}},
+      {"glPushName twice, then glLoadName", [] { glPushName(1), glPushName(2), glLoadName(3); }, {1, 3}},
+      {"no name", [] {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<GLenum> errors;
+    form->Scene = [&] {
+      const bool selecting = RenderMode() == GL_SELECT;
+      if (selecting) glGetError();
+      c.Names();
+      glBegin(GL_QUADS);
+      glVertex3f(-1, -1, 0), glVertex3f(1, -1, 0), glVertex3f(1, 1, 0), glVertex3f(-1, 1, 0);
+      glEnd();
+      if (selecting) errors.push_back(glGetError());
+    };
+    const auto [column, row] = PixelOf(0.2, 0.1, 0);
+    const TPickHit hit = form->PickAt(column, row);
+    ASSERT_TRUE(hit.Hit);
+    EXPECT_EQ(hit.Names, c.Expected);
+    ASSERT_FALSE(errors.empty());
+    for (GLenum error : errors) EXPECT_EQ(error, static_cast<GLenum>(GL_NO_ERROR));
+  }
+}
+
+// A grid of named squares in the plane z = 0 with gaps between them, seen
+// at an angle: over every place of a grid of places PickAt and PointAt
+// agree, and every point either gives lies on the plane, inside the square
+// hit.
+TEST_F(Picking, OverAGridOfSquaresEveryPointIsOnTheSquareHitAndPointAtAgrees) {
+  constexpr int kSquares = 6;
+  constexpr float kPitch = 0.5f, kSide = 0.4f, kOrigin = -1.5f;
+  form->ApplyView({6, 35, 50, 0, 0});
+  form->Scene = [] {
+    glDisable(GL_LIGHTING);
+    glPushName(0);
+    for (int i = 0; i < kSquares; ++i)
+      for (int j = 0; j < kSquares; ++j) {
+        glLoadName(static_cast<GLuint>(i * kSquares + j));
+        const float x = kOrigin + static_cast<float>(i) * kPitch, y = kOrigin + static_cast<float>(j) * kPitch;
+        glBegin(GL_QUADS);
+        glVertex3f(x, y, 0), glVertex3f(x + kSide, y, 0), glVertex3f(x + kSide, y + kSide, 0),
+            glVertex3f(x, y + kSide, 0);
+        glEnd();
+      }
+    glPopName();
+    glEnable(GL_LIGHTING);
+  };
+  int points = 0, pointless = 0;
+  // 35 x 27 places, 4 pixels apart, over the whole client area.
+  for (int column = 2; column < kFormWidth; column += 4)
+    for (int row = 2; row < kFormHeight - 8; row += 4) {
+      SCOPED_TRACE(testing::Message() << column << ", " << row);
+      const TPickHit hit = form->PickAt(column, row);
+      double x = 0, y = 0, z = 0;
+      const bool point = form->PointAt(column, row, x, y, z);
+      ASSERT_EQ(hit.HasPoint, point);
+      if (!hit.HasPoint) {
+        pointless += hit.Hit;
+        continue;
+      }
+      ++points;
+      EXPECT_EQ(x, hit.X);
+      EXPECT_EQ(y, hit.Y);
+      EXPECT_EQ(z, hit.Z);
+      EXPECT_LT(std::fabs(hit.Z), 1e-4);
+      ASSERT_EQ(hit.Names.size(), 1u);
+      const int i = static_cast<int>(hit.Names[0]) / kSquares, j = static_cast<int>(hit.Names[0]) % kSquares;
+      const double sx = kOrigin + static_cast<float>(i) * kPitch, sy = kOrigin + static_cast<float>(j) * kPitch;
+      EXPECT_GT(hit.X, sx - 1e-4);
+      EXPECT_LT(hit.X, sx + kSide + 1e-4);
+      EXPECT_GT(hit.Y, sy - 1e-4);
+      EXPECT_LT(hit.Y, sy + kSide + 1e-4);
+    }
+  // Both kinds of place were met: on the squares, and beside them, where
+  // only the nearby pass finds one.
+  EXPECT_GT(points, 100);
+  EXPECT_GT(pointless, 10);
+}
+
+TEST_F(Picking, AtTheLargestSelectionBufferTheNearestRecordedIsFlaggedIncomplete) {
+  // 6000 quads over the middle, each named on the pick's slot (5 words a
+  // record): 16384 words hold the first 3276. The nearest recorded is quad
+  // 1000; quad 5000, beyond them, is nearer still.
+  constexpr GLuint kQuads = 6000, kNearestRecorded = 1000, kNearest = 5000;
+  form->ApplyView({10, 0, 0, 0, 0});
+  form->Scene = [] {
+    glPushName(0);
+    for (GLuint i = 0; i < kQuads; ++i) {
+      const float z = i == kNearest ? 1.5f : i == kNearestRecorded ? 1.0f : static_cast<float>(i % 500) / 1000.0f;
+      glLoadName(i);
+      glBegin(GL_QUADS);
+      glVertex3f(-1, -1, z), glVertex3f(1, -1, z), glVertex3f(1, 1, z), glVertex3f(-1, 1, z);
+      glEnd();
+    }
+    glPopName();
+  };
+  struct Case {
+    const char* What;
+    std::size_t Largest;  // the largest buffer, in GLuint
+    bool Incomplete;
+    GLuint Nearest;
+    double Z;
+  };
+  const Case cases[] = {
+      {"the largest buffer the first one", 16384, true, kNearestRecorded, 1.0},
+      {"room for every hit", std::size_t{1} << 26, false, kNearest, 1.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::size_t before = SetLargestSelectBuffer(c.Largest);
+    const TPickHit hit = form->PickAt(kFormWidth / 2, kFormHeight / 2);
+    SetLargestSelectBuffer(before);
+    ASSERT_TRUE(hit.Hit);
+    EXPECT_EQ(hit.Incomplete, c.Incomplete);
+    EXPECT_EQ(hit.Names, std::vector<GLuint>{c.Nearest});
+    ASSERT_TRUE(hit.HasPoint);
+    EXPECT_NEAR(hit.Z, c.Z, 1e-4);
+  }
+}
+
+// A viewer of its own, as its author writes it, with the quads as its scene.
+struct TAskingViewer : TOstrel {
+  using TOstrel::TOstrel;
+  void DrawScene() override {
+    if (RenderMode() == GL_SELECT) ++SelectionDraws;
+    DrawQuads();
+  }
+  int SelectionDraws = 0;
+};
+
+// A left click with Shift held, through the real event queue.
+TTestResult ShiftClick(TTestViewer& viewer, int x, int y) {
+  SDL_SetModState(KMOD_LSHIFT);
+  TTestResult result = viewer.Click(x, y);
+  SDL_SetModState(KMOD_NONE);
+  return result;
+}
+
+TEST(PickingAsked, ShiftClickPicksOnlyForAViewerThatAskedAndIsAPlainClickOtherwise) {
+  struct Case {
+    const char* What;
+    bool Switch;   // PickOnShiftClick
+    bool Handler;  // OnPick
+  };
+  const Case cases[] = {
+      {"nothing asked", false, false},
+      {"PickOnShiftClick", true, false},
+      {"OnPick set", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TViewerHost host;
+    TTestViewer viewer = host.Create<TAskingViewer>(120, 90);
+    auto& form = *viewer.As<TAskingViewer>();
+    form.PickOnShiftClick = c.Switch;
+    int picks = 0;
+    if (c.Handler) form.OnPick = [&](TObject*, const TPickHit&) { ++picks; };
+    OSTREL_EXPECT_OK(ShiftClick(viewer, 60, 45));
+    const bool asked = c.Switch || c.Handler;
+    EXPECT_EQ(form.SelectionDraws > 0, asked);
+    EXPECT_EQ(picks, c.Handler ? 1 : 0);
+    // The key help lists the click only where it picks.
+    const std::vector<TKeyHelpLine> help = form.KeyHelp();
+    EXPECT_EQ(std::any_of(help.begin(), help.end(), [](const TKeyHelpLine& l) { return l.Keys == "Shift+klik"; }),
+              asked);
+    // PickAt from code picks whatever the switch.
+    form.SelectionDraws = 0;
+    EXPECT_EQ(form.PickAt(60, 45).Names, std::vector<GLuint>{2});
+    EXPECT_GT(form.SelectionDraws, 0);
+  }
+}
+
+// The wheels in display lists; with Asks, a viewer that picks them and
+// draws them for the pick without the lists.
+class TWheelsViewer : public TOstrel {
+ public:
+  TWheelsViewer(TComponent* Owner, bool Asks) : TOstrel(Owner), FAsks(Asks) {}
+  void Create() override {
+    TOstrel::Create();
+    PickOnShiftClick = FAsks;
+    FCameraR = 40;
+    if (HasRenderingContext()) FLists.Compile();
+  }
+  void DrawScene() override {
+    if (RenderMode() == GL_SELECT) ++SelectionDraws;
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_LIGHTING);
+    FLists.Draw(true);
+    glPopAttrib();
+  }
+  void DrawSceneForPick() override {
+    if (!FAsks) return TOstrel::DrawSceneForPick();
+    ++SelectionDraws;
+    FLists.Draw(false);
+  }
+  void Picked(const TPickHit& Hit) override { Picks.push_back(Hit); }
+  int SelectionDraws = 0;
+  std::vector<TPickHit> Picks;
+
+ private:
+  bool FAsks;
+  gear_lists::TWheelLists FLists;
+};
+
+TEST(PickingDisplayLists, AViewerOfDisplayListsIsShiftClickedSafelyAndPicksWithoutThem) {
+  for (const bool asks : {false, true}) {
+    SCOPED_TRACE(asks ? "asks, with its own pick draw" : "did not ask");
+    TViewerHost host;
+    TTestViewer viewer = host.Create<TWheelsViewer>(300, 300, asks);
+    auto& form = *viewer.As<TWheelsViewer>();
+    ASSERT_NE(form.HasRenderingContext(), false);
+    const TOstrelView view = form.View();
+    // Over each wheel's hub, seen face on.
+    for (GLuint i = 0; i < 3; ++i) {
+      const gear_lists::TWheel& w = gear_lists::Wheels()[i];
+      form.CaptureFrame();
+      GLdouble modelView[16], projection[16];
+      GLint viewport[4];
+      glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+      glGetDoublev(GL_PROJECTION_MATRIX, projection);
+      glGetIntegerv(GL_VIEWPORT, viewport);
+      const double r = (w.Hole + w.Root) / 2;
+      double wx = 0, wy = 0, wz = 0;
+      gluProject(w.X + r, w.Y, w.Thickness / 2, modelView, projection, viewport, &wx, &wy, &wz);
+      OSTREL_EXPECT_OK(ShiftClick(viewer, static_cast<int>(wx), viewport[3] - 1 - static_cast<int>(wy)));
+    }
+    EXPECT_EQ(form.View(), view);
+    if (!asks) {
+      EXPECT_EQ(form.SelectionDraws, 0);
+      EXPECT_TRUE(form.Picks.empty());
+      continue;
+    }
+    ASSERT_EQ(form.Picks.size(), 3u);
+    for (GLuint i = 0; i < 3; ++i) {
+      EXPECT_EQ(form.Picks[i].Names, std::vector<GLuint>{i + 1});
+      EXPECT_TRUE(form.Picks[i].HasPoint);
+      // 40 units away the depth's precision is a few 1e-4 (it falls with
+      // the distance's square).
+      EXPECT_NEAR(form.Picks[i].Z, gear_lists::Wheels()[i].Thickness / 2, 1e-3);
+    }
   }
 }
 

@@ -408,3 +408,276 @@ TEST_F(BigSnapshotKey, WritesTheScaledSupersampledPictureUnderAFreshName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A corner gizmo on a square cleared through SceneScissor, drawn through
+// SceneViewport, in the window's lower left corner; a stippled square and
+// stippled lines over the view; wide lines and points.
+class TWindowPartsViewer : public TOstrel {
+ public:
+  using TOstrel::TOstrel;
+  bool Gizmo = false, Stipple = false, WideLines = false, StippledLines = true;
+  void DrawScene() override {
+    glDisable(GL_LIGHTING);
+    if (WideLines) {
+      // Lines 90 drawn pixels wide and points 120 wide, each of its own
+      // colour, close enough that some lie just beyond any border: one
+      // left out of a section shows there.
+      const auto colour = [](int i) {
+        glColor3ub(static_cast<GLubyte>(i * 37), static_cast<GLubyte>(255 - i * 23), static_cast<GLubyte>(i * 91));
+      };
+      glLineWidth(90);
+      glBegin(GL_LINES);
+      for (int i = 0; i < 60; ++i) {
+        const float t = -3 + 0.1f * static_cast<float>(i);
+        colour(i);
+        glVertex3f(-3.5f, t * 0.8f, 0), glVertex3f(3.5f, t * 0.8f + 0.01f, 0);
+        colour(i + 7);
+        glVertex3f(t, -2.5f, 0.1f), glVertex3f(t + 0.01f, 2.5f, 0.1f);
+      }
+      glEnd();
+      glLineWidth(1);
+      glPointSize(120);
+      glBegin(GL_POINTS);
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+          colour(x * 3 + y * 5);
+          glVertex3f(-3.1f + 0.41f * static_cast<float>(x), -2.2f + 0.39f * static_cast<float>(y), 0.2f);
+        }
+      glEnd();
+      glPointSize(1);
+    }
+    if (Stipple) {
+      GLubyte mask[128];
+      for (int i = 0; i < 128; ++i) mask[i] = static_cast<GLubyte>((i * 37 + (i >> 2) * 11) & 0xFF);
+      glEnable(GL_POLYGON_STIPPLE);
+      glPolygonStipple(mask);
+      glColor3ub(255, 200, 0);
+      glRectf(-2.5f, -1.8f, 2.5f, 1.8f);
+      glDisable(GL_POLYGON_STIPPLE);
+      if (StippledLines) {
+        glEnable(GL_LINE_STIPPLE);
+        glLineStipple(3, 0xF0F0);
+        glColor3ub(0, 255, 255);
+        glBegin(GL_LINES);
+        for (int i = 0; i < 10; ++i)
+          glVertex3f(-3, -2 + 0.4f * static_cast<float>(i), 0.1f),
+              glVertex3f(3, -1.5f + 0.4f * static_cast<float>(i), 0.1f);
+        glEnd();
+        glDisable(GL_LINE_STIPPLE);
+      }
+    }
+    if (Gizmo) {
+      GLint viewport[4];
+      glGetIntegerv(GL_VIEWPORT, viewport);
+      // The gizmo's square of the window cleared to its own colour.
+      glEnable(GL_SCISSOR_TEST);
+      SceneScissor(10, 10, 60, 60);
+      glClearColor(0.2f, 0.3f, 0.1f, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+      SceneViewport(10, 10, 60, 60);
+      glMatrixMode(GL_PROJECTION);
+      glPushMatrix();
+      glLoadIdentity();
+      glOrtho(-1, 1, -1, 1, -1, 1);
+      glMatrixMode(GL_MODELVIEW);
+      glPushMatrix();
+      glLoadIdentity();
+      glRotatef(30, 1, 1, 0);
+      glColor3ub(255, 0, 0);
+      glRectf(-0.6f, -0.6f, 0.6f, 0.6f);
+      glPopMatrix();
+      glMatrixMode(GL_PROJECTION);
+      glPopMatrix();
+      glMatrixMode(GL_MODELVIEW);
+      glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    }
+    glEnable(GL_LIGHTING);
+  }
+};
+
+struct TWindowPartsCase {
+  const char* Name;
+  int Width, Height;  // the picture, and the window that draws it in one pass
+  TTileOptions Options;
+  bool Gizmo, Stipple, WideLines = false, StippledLines = true;
+};
+
+TEST(WindowParts, ComeOutInPicturesAsInTheWindowsFrame) {
+  const TWindowPartsCase cases[] = {
+      {"gizmo_1500x1100", 1500, 1100, {}, true, false},
+      {"gizmo_small_tiles", 333, 250, Tiles(64), true, false},
+      {"gizmo_back_buffer", 333, 250, Tiles(100, false), true, false},
+      {"stipple_one_tile", 320, 256, {}, false, true},
+      {"stipple_1500x1100", 1500, 1100, {}, false, true},
+      {"stipple_odd_tiles", 333, 250, Tiles(77), false, true},
+      {"stipple_back_buffer", 333, 250, Tiles(100, false), false, true},
+      {"gizmo_in_sections", 700, 500, Sections(128, 300), true, false},
+      // A stippled line cut at a section's border starts its pattern there:
+      // polygons only.
+      {"polygon_stipple_in_sections", 700, 500, Sections(128, 300), false, true, false, false},
+      // Sections with the margin the driver's widest line and point need.
+      {"wide_lines_in_sections", 1001, 777, {128, -1, true, 600}, false, false, true},
+      {"wide_lines_in_sections_back_buffer", 1001, 777, {128, -1, false, 600}, false, false, true},
+  };
+  for (const TWindowPartsCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TViewerHost host;
+    TFormResource resource;
+    resource.Caption = "parts";
+    TTestViewer whole = host.Create<TWindowPartsViewer>(c.Width, c.Height, resource);
+    ASSERT_TRUE(whole.Form());
+    auto* form = whole.As<TWindowPartsViewer>();
+    form->Gizmo = c.Gizmo;
+    form->Stipple = c.Stipple;
+    form->WideLines = c.WideLines;
+    form->StippledLines = c.StippledLines;
+    const TFrameResult single = whole.Capture();
+    OSTREL_ASSERT_OK(single.Result);
+    std::string reason;
+    const TOstrelImage tiled = CapturePicture(*form, c.Width, c.Height, 1, c.Options, &reason);
+    ASSERT_FALSE(tiled.Empty()) << reason;
+    EXPECT_TRUE(AlikeAsTheKitSays(tiled, single.Image));
+  }
+}
+
+// A picture twice the window's size holds the gizmo once, twice as large,
+// where the window has it.
+TEST(WindowParts, AGizmoScalesWithThePicture) {
+  TViewerHost host;
+  TTestViewer view = host.Create<TWindowPartsViewer>(200, 150);
+  auto* form = view.As<TWindowPartsViewer>();
+  const TOstrelImage plain = form->CaptureFrame(400, 300, 2);
+  form->Gizmo = true;
+  const TOstrelImage gizmo = form->CaptureFrame(400, 300, 2);
+  int left = 400, right = 0, top = 300, bottom = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x)
+      if (!std::equal(gizmo.Pixel(x, y), gizmo.Pixel(x, y) + 3, plain.Pixel(x, y)))
+        left = std::min(left, x), right = std::max(right, x + 1), top = std::min(top, y),
+        bottom = std::max(bottom, y + 1);
+  // The window's 60 x 60 corner at (10, 10) from the lower left: (20, 20)
+  // and 120 x 120 here.
+  EXPECT_NEAR(left, 20, 1);
+  EXPECT_NEAR(right, 140, 1);
+  EXPECT_NEAR(top, 300 - 140, 1);
+  EXPECT_NEAR(bottom, 300 - 20, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A stipple set once, when the viewer is made, and a stippled square over
+// the whole view.
+class TSetStippleViewer : public TOstrel {
+ public:
+  using TOstrel::TOstrel;
+  void Create() override {
+    TOstrel::Create();
+    // A pattern that repeats every 4 columns and 8 rows.
+    GLubyte mask[128];
+    for (int row = 0; row < 32; ++row)
+      for (int b = 0; b < 4; ++b) mask[row * 4 + b] = static_cast<GLubyte>(row % 8 < 3 ? 0x9C : 0x3A ^ (row % 8));
+    glPolygonStipple(mask);
+  }
+  void DrawScene() override {
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glEnable(GL_POLYGON_STIPPLE);
+    glColor3ub(255, 255, 255);
+    glRectf(-1, -1, 1, 1);
+    glDisable(GL_POLYGON_STIPPLE);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_LIGHTING);
+  }
+};
+
+// Supersampled, a stipple set before the frame has each of its bits over
+// k x k drawn pixels: the picture is the window's frame.
+TEST(WindowParts, ASupersampledStippleIsTheWindowsStipple) {
+  struct TCase {
+    int Width, Height, Supersample;
+  };
+  for (const TCase c : {TCase{320, 256, 2}, TCase{333, 250, 4}, TCase{1500, 1100, 2}}) {
+    SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " x" + std::to_string(c.Supersample));
+    TViewerHost host;
+    TTestViewer view = host.Create<TSetStippleViewer>(c.Width, c.Height);
+    const TFrameResult window = view.Capture();
+    OSTREL_ASSERT_OK(window.Result);
+    const TOstrelImage picture = view.Form()->CaptureFrame(c.Width, c.Height, c.Supersample);
+    ASSERT_FALSE(picture.Empty());
+    EXPECT_TRUE(picture.Pixels == window.Image.Pixels);
+    EXPECT_TRUE(view.Form()->CaptureFrame(c.Width, c.Height, 1).Pixels == window.Image.Pixels);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Level lines drawn in window pixels through SceneViewport, with a line
+// stipple set once, when the viewer is made.
+class TSetLineStippleViewer : public TOstrel {
+ public:
+  using TOstrel::TOstrel;
+  void Create() override {
+    TOstrel::Create();
+    glLineStipple(3, 0x0F3F);
+  }
+  void DrawScene() override {
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    SceneViewport(0, 0, ClientWidth(), ClientHeight());
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, ClientWidth(), 0, ClientHeight(), -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glEnable(GL_LINE_STIPPLE);
+    glColor3ub(255, 255, 255);
+    glBegin(GL_LINES);
+    for (int i = 0; i < 12; ++i) {
+      const float y = 10.5f + 17 * static_cast<float>(i);
+      glVertex2f(static_cast<float>(5 + i), y), glVertex2f(static_cast<float>(ClientWidth() - 5), y);
+    }
+    glEnd();
+    glDisable(GL_LINE_STIPPLE);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_LIGHTING);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  }
+};
+
+// Supersampled, a line stipple set before the frame has dashes as long as
+// in the window's frame.
+TEST(WindowParts, ASupersampledLineStippleIsTheWindowsStipple) {
+  TViewerHost host;
+  TTestViewer view = host.Create<TSetLineStippleViewer>(300, 220);
+  const TFrameResult window = view.Capture();
+  OSTREL_ASSERT_OK(window.Result);
+  for (const int k : {1, 2, 3, 4}) {
+    SCOPED_TRACE(k);
+    const TOstrelImage picture = view.Form()->CaptureFrame(300, 220, k);
+    ASSERT_FALSE(picture.Empty());
+    EXPECT_TRUE(AlikeAsTheKitSays(picture, window.Image));
+  }
+}
+
+}  // namespace

@@ -311,6 +311,42 @@ TEST(PngRead, TextsAreKeptUpToTheirBoundInOrder) {
   }
 }
 
+TEST(PngRead, ATextLargerThanTheBoundHidesNoTextAfterIt) {
+  // One text alone beyond the bound, plain or compressed, then smaller ones
+  // (the view among them) that fit: only the large one is skipped.
+  const std::string huge((1u << 20) + 10, 'x');
+  const std::string view = "ostrel-view/1 r=10 phi=0 theta=0 x=0 y=0";
+  for (const bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed ? "compressed" : "plain");
+    TPngBytes png;
+    png.SmallImage().Text("a", "first");
+    if (compressed)
+      png.CompressedText("huge", TBytes(huge.begin(), huge.end()));
+    else
+      png.Text("huge", huge);
+    const TBytes bytes = png.Text("ostrel-view", view).Text("d", "small").End().Bytes();
+    TTempFolder folder;
+    const std::string path = folder.Path + "/huge-text.png";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    for (const bool pixels : {true, false})
+      for (const bool file : {false, true}) {
+        SCOPED_TRACE(std::string(pixels ? "pixels" : "texts alone") + (file ? ", from the file" : ", in memory"));
+        TPngReadOptions options;
+        options.Pixels = pixels;
+        const TPngReadResult read = file ? ReadPngFile(path, options) : ReadPng(bytes.data(), bytes.size(), options);
+        ASSERT_TRUE(read.Ok()) << read.Detail;
+        std::vector<std::string> keys;
+        for (const TPngText& text : read.Texts) keys.push_back(text.Key);
+        EXPECT_EQ(keys, (std::vector<std::string>{"a", "ostrel-view", "d"}));
+      }
+    // --view and a dropped file read the view through it.
+    TOstrelView read;
+    std::string reason;
+    EXPECT_TRUE(ReadSnapshotView(path, read, reason)) << reason;
+  }
+}
+
 // A picture written by libpng in the file's own format, from samples given
 // pixel by pixel.
 struct TFormat {

@@ -6,10 +6,17 @@
 
 #include <errno.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,6 +106,121 @@ TEST_F(Snapshot, AFailedWriteLeavesNoFileAndTheViewerRunning) {
   if (full) umount2((folder.Path + "/full").c_str(), MNT_DETACH);
   EXPECT_TRUE(RecordedBoxes().empty());
   if (!full) GTEST_SKIP() << "the full disk needs root, to mount a small tmpfs; the other cases ran";
+}
+
+// What is at the path: a plain file or nothing is written; through a link
+// to a plain file its target gets the picture and the link stays; a device,
+// a FIFO, a socket, a folder and a dangling link are refused with a reason
+// and left as they are. The same for each way of writing a snapshot.
+TEST_F(Snapshot, WritesOnlyAPlainFileOrThroughALinkToOne) {
+  struct TWriter {
+    const char* Name;
+    std::function<bool(TViewForm&, const std::string&, std::string&)> Write;
+  };
+  const TWriter writers[] = {
+      {"SaveSnapshot(Path)", [](TViewForm& f, const std::string& p, std::string& r) { return f.SaveSnapshot(p, &r); }},
+      {"SaveSnapshot(Path, W, H, 2)",
+       [](TViewForm& f, const std::string& p, std::string& r) { return f.SaveSnapshot(p, 90, 70, 2, &r); }},
+  };
+  struct TCase {
+    const char* What;
+    std::function<std::string(const std::string& dir)> Make;  // the path written to
+    const char* Reason;                                       // empty: written
+  };
+  const auto socketAt = [](const std::string& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+    close(fd);
+  };
+  std::vector<TCase> cases = {
+      {"nothing", [](const std::string& d) { return d + "/new.png"; }, ""},
+      {"a plain file",
+       [](const std::string& d) {
+         WriteText(d + "/old.png", "older");
+         return d + "/old.png";
+       },
+       ""},
+      {"a link to a plain file in another folder",
+       [](const std::string& d) {
+         std::filesystem::create_directory(d + "/elsewhere");
+         WriteText(d + "/elsewhere/target.png", "older");
+         std::filesystem::create_symlink("elsewhere/target.png", d + "/link.png");
+         return d + "/link.png";
+       },
+       ""},
+      {"a folder",
+       [](const std::string& d) {
+         std::filesystem::create_directory(d + "/folder.png");
+         return d + "/folder.png";
+       },
+       "to nie jest zwykły plik, lecz folder"},
+      {"a FIFO",
+       [](const std::string& d) {
+         EXPECT_EQ(mkfifo((d + "/fifo.png").c_str(), 0600), 0);
+         return d + "/fifo.png";
+       },
+       "to nie jest zwykły plik, lecz kolejka FIFO"},
+      {"a socket",
+       [&](const std::string& d) {
+         socketAt(d + "/s.png");
+         return d + "/s.png";
+       },
+       "to nie jest zwykły plik, lecz gniazdo"},
+      {"a dangling link",
+       [](const std::string& d) {
+         std::filesystem::create_symlink("missing.png", d + "/dangling.png");
+         return d + "/dangling.png";
+       },
+       "dowiązanie symboliczne prowadzi do pliku, którego nie ma"},
+      {"a link to a FIFO",
+       [](const std::string& d) {
+         EXPECT_EQ(mkfifo((d + "/fifo2").c_str(), 0600), 0);
+         std::filesystem::create_symlink("fifo2", d + "/to-fifo.png");
+         return d + "/to-fifo.png";
+       },
+       "to nie jest zwykły plik, lecz kolejka FIFO"},
+  };
+  // A device node of its own (the null device's numbers), made where it
+  // harms nothing; only root may make one.
+  if (geteuid() == 0)
+    cases.push_back({"a device",
+                     [](const std::string& d) {
+                       EXPECT_EQ(mknod((d + "/null.png").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+                       return d + "/null.png";
+                     },
+                     "to nie jest zwykły plik, lecz urządzenie"});
+  int n = 0;
+  for (const TWriter& writer : writers)
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(writer.Name) + ", " + c.What);
+      const std::string dir = folder.Path + "/" + std::to_string(++n);
+      std::filesystem::create_directory(dir);
+      const std::string path = c.Make(dir);
+      struct stat before {};
+      lstat(path.c_str(), &before);
+      std::string reason;
+      const bool written = writer.Write(*form, path, reason);
+      struct stat after {};
+      ASSERT_EQ(lstat(path.c_str(), &after), 0);
+      if (*c.Reason == 0) {
+        EXPECT_TRUE(written) << reason;
+        EXPECT_EQ(S_ISLNK(after.st_mode), S_ISLNK(before.st_mode) && before.st_ino != 0);
+        const TPngReadResult png = ReadPngFile(path);
+        EXPECT_TRUE(png.Ok()) << png.Detail;
+      } else {
+        EXPECT_FALSE(written);
+        EXPECT_NE(reason.find(c.Reason), std::string::npos) << reason;
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+      }
+      // No temporary file is left anywhere.
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().rfind(".ostrel-", 0), std::string::npos) << entry.path();
+    }
+  if (geteuid() != 0) GTEST_SKIP() << "the device node needs root to be made; the other cases ran";
 }
 
 // Ctrl+S with HOME and XDG_CONFIG_HOME in the test's folder.

@@ -206,6 +206,98 @@ TEST_F(TestingKit, WheelNotchesArriveOneMessageEachWithTheirSign) {
   }
 }
 
+TEST_F(TestingKit, AWheelTurnsWhereThePointerIsMovingItThereFirst) {
+  OSTREL_ASSERT_OK(view.MoveTo(10, 10));
+  form().Messages.clear();
+  OSTREL_ASSERT_OK(view.Wheel(50, 60, 1));
+  ASSERT_EQ(form().Messages.size(), 2u);
+  EXPECT_EQ(form().Messages[0].Msg, WM_MOUSEMOVE);
+  EXPECT_EQ(form().Messages[0].LParam, MAKELPARAM(50, 60));
+  EXPECT_EQ(form().Messages[1].Msg, WM_MOUSEWHEEL);
+  EXPECT_EQ(form().Messages[1].LParam, MAKELPARAM(50, 60));
+  // Already there: the wheel alone; no notch: nothing at all.
+  form().Messages.clear();
+  OSTREL_ASSERT_OK(view.Wheel(50, 60, -1));
+  OSTREL_ASSERT_OK(view.Wheel(90, 90, 0));
+  ASSERT_EQ(form().Messages.size(), 1u);
+  EXPECT_EQ(form().Messages[0].Msg, WM_MOUSEWHEEL);
+}
+
+// The modifiers of a pointer call are held as a user holds them: their keys
+// down before its first event, up after its last, and the pointer messages
+// between carry them.
+TEST_F(TestingKit, PointerCallsHoldTheirModifiersAroundTheirEvents) {
+  using enum TShiftStateItem;
+  struct Case {
+    const char* What;
+    std::function<TTestResult()> Call;
+    WORD Key;      // the modifier's key
+    WPARAM Flag;   // what the pointer messages carry of it (Alt: none)
+    UINT Pointer;  // a message the call sends
+  };
+  const Case cases[] = {
+      {"Shift+click", [&] { return view.Click(20, 30, TMouseButton::Left, {ssShift}); }, VK_SHIFT, MK_SHIFT,
+       WM_LBUTTONUP},
+      {"Ctrl+right click", [&] { return view.Click(20, 30, TMouseButton::Right, {ssCtrl}); }, VK_CONTROL, MK_CONTROL,
+       WM_RBUTTONDOWN},
+      {"Shift+press", [&] { return view.ButtonDown(20, 30, TMouseButton::Left, {ssShift}); }, VK_SHIFT, MK_SHIFT,
+       WM_LBUTTONDOWN},
+      {"Shift+release", [&] { return view.ButtonUp(20, 30, TMouseButton::Left, {ssShift}); }, VK_SHIFT, MK_SHIFT,
+       WM_LBUTTONUP},
+      {"Shift+drag", [&] { return view.Drag(20, 30, 60, 30, 4, TMouseButton::Left, {ssShift}); }, VK_SHIFT, MK_SHIFT,
+       WM_MOUSEMOVE},
+      {"Ctrl+wheel", [&] { return view.Wheel(70, 80, 2, {ssCtrl}); }, VK_CONTROL, MK_CONTROL, WM_MOUSEWHEEL},
+      {"Alt+click", [&] { return view.Click(20, 30, TMouseButton::Left, {ssAlt}); }, VK_MENU, 0, WM_LBUTTONDOWN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    form().Messages.clear();
+    OSTREL_ASSERT_OK(c.Call());
+    const std::vector<TMessage>& m = form().Messages;
+    ASSERT_GE(m.size(), 3u);
+    const bool alt = c.Key == VK_MENU;
+    EXPECT_EQ(m.front().Msg, alt ? UINT(WM_SYSKEYDOWN) : UINT(WM_KEYDOWN));
+    EXPECT_EQ(m.front().WParam, c.Key);
+    EXPECT_EQ(m.back().Msg, UINT(WM_KEYUP));
+    EXPECT_EQ(m.back().WParam, c.Key);
+    EXPECT_FALSE(form().Of(c.Pointer).empty());
+    for (std::size_t i = 1; i + 1 < m.size(); ++i) {
+      EXPECT_TRUE(m[i].Msg >= WM_MOUSEMOVE && m[i].Msg <= WM_MOUSEWHEEL) << "message " << i << ": " << m[i].Msg;
+      const WPARAM flags = m[i].Msg == WM_MOUSEWHEEL ? LOWORD(m[i].WParam) : m[i].WParam;
+      EXPECT_EQ(flags & (MK_SHIFT | MK_CONTROL), c.Flag) << "message " << i << ": " << m[i].Msg;
+    }
+    // Let go: the next call carries none.
+    form().Messages.clear();
+    OSTREL_ASSERT_OK(view.Click(25, 35));
+    ASSERT_EQ(form().Messages.size(), 2u);
+    EXPECT_EQ(form().Messages[0].WParam, WPARAM(MK_LBUTTON));
+    EXPECT_EQ(form().Messages[1].WParam, 0u);
+  }
+}
+
+// A Shift+click through the kit picks, as a user's does.
+TEST(TestingKitPick, AShiftClickPicksAndAPlainClickDoesNot) {
+  struct TNamedQuad : TOstrel {
+    using TOstrel::TOstrel;
+    void DrawScene() override {
+      glPushName(7);
+      glBegin(GL_QUADS);
+      glVertex3f(-2, -2, 0), glVertex3f(2, -2, 0), glVertex3f(2, 2, 0), glVertex3f(-2, 2, 0);
+      glEnd();
+      glPopName();
+    }
+  };
+  TViewerHost host;
+  TTestViewer viewer = host.Create<TNamedQuad>(120, 90);
+  std::vector<TPickHit> picks;
+  viewer.Form()->OnPick = [&](TObject*, const TPickHit& Hit) { picks.push_back(Hit); };
+  OSTREL_ASSERT_OK(viewer.Click(60, 45));
+  EXPECT_TRUE(picks.empty());
+  OSTREL_ASSERT_OK(viewer.Click(60, 45, TMouseButton::Left, {TShiftStateItem::ssShift}));
+  ASSERT_EQ(picks.size(), 1u);
+  EXPECT_EQ(picks[0].Names, std::vector<GLuint>{7});
+}
+
 TEST_F(TestingKit, KeysArriveWithTheirModifiersPressedBeforeThem) {
   struct Case {
     WORD Key;
@@ -788,7 +880,8 @@ TEST(TestingKitTolerance, AbsorbsALightOneStepOffAndCatchesALargerChange) {
 }
 
 // TypeText: the characters as an input method sends them, cut into events
-// between characters, arrive in order as one WM_UNICHAR each.
+// between characters, arrive in order as one WM_UNICHAR each, and only
+// while the viewer has asked for typed text, as on a display.
 class TTypingViewer : public TOstrel {
  public:
   explicit TTypingViewer(TComponent* Owner) : TOstrel(Owner, ScriptResource()) {}
@@ -800,15 +893,43 @@ class TTypingViewer : public TOstrel {
   std::u32string Typed;
 };
 
-TEST(TestingKitText, TypedTextArrivesCharacterByCharacter) {
+TEST(TestingKitText, TypedTextArrivesCharacterByCharacterWhileTheViewerAsksForIt) {
   TViewerHost host;
   TTestViewer viewer = host.Create<TTypingViewer>(200, 150);
+  TTypingViewer* form = viewer.As<TTypingViewer>();
+  // Off from the start: the text is not delivered, and the call says so.
+  const TTestResult off = viewer.TypeText("abc");
+  OSTREL_ASSERT_OK(off);
+  EXPECT_NE(off.Message.find("text input is off"), std::string::npos) << off.Message;
+  EXPECT_EQ(form->Typed, U"");
+  SetTextInput(form->Handle(), true);
   // Longer than one event holds, with two-byte letters across the cuts.
   const std::string text = "Zażółć gęślą jaźń, źdźbło łąki i żółw";
   OSTREL_ASSERT_OK(viewer.TypeText(text));
-  EXPECT_EQ(viewer.As<TTypingViewer>()->Typed, U"Zażółć gęślą jaźń, źdźbło łąki i żółw");
+  EXPECT_EQ(form->Typed, U"Zażółć gęślą jaźń, źdźbło łąki i żółw");
   OSTREL_ASSERT_OK(viewer.TypeText(""));
-  EXPECT_EQ(viewer.As<TTypingViewer>()->Typed.size(), 37u);
+  EXPECT_EQ(form->Typed.size(), 37u);
+  SetTextInput(form->Handle(), false);
+  OSTREL_ASSERT_OK(viewer.TypeText("xyz"));
+  EXPECT_EQ(form->Typed.size(), 37u) << "nothing once it is off again";
+}
+
+// One window's request keeps typed text on for the application until it
+// is withdrawn or the window goes.
+TEST(TestingKitText, TypedTextStaysOnWhileAnyWindowAsksAndGoesWithTheWindow) {
+  TViewerHost host;
+  TTestViewer first = host.Create<TTypingViewer>(200, 150);
+  TTestViewer second = host.Create<TTypingViewer>(200, 150);
+  SetTextInput(first.Form()->Handle(), true);
+  SetTextInput(second.Form()->Handle(), true);
+  SetTextInput(first.Form()->Handle(), false);
+  OSTREL_ASSERT_OK(second.TypeText("ą"));
+  EXPECT_EQ(second.As<TTypingViewer>()->Typed, U"ą") << "the second still asks";
+  second.Form()->Release();
+  host.ProcessMessages();
+  ASSERT_FALSE(second.Alive());
+  OSTREL_ASSERT_OK(first.TypeText("ę"));
+  EXPECT_EQ(first.As<TTypingViewer>()->Typed, U"") << "nobody asks once the second is gone";
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ void TPanelViewer::DrawPanels() {
   Label.copy(label.data(), label.size() - 1);
   if (ImGui::InputText("Podpis", label.data(), label.size())) {
     Label = label.data();
+    SetCaption("Panele: " + Label);  // the window's title names it too
     RenderFrame();
   }
   Remember("Podpis");

@@ -1,7 +1,8 @@
 // The demo's scene (two Bezier arches above a lit Bezier surface) with a
 // Dear ImGui panel of sliders and check boxes: the ambient light, fog, the
 // scene's two lights, the stationary room, blending, the frame rate, and a
-// caption typed into a field and drawn at the surface's peak.
+// caption typed into a field, drawn at the surface's peak and named in the
+// window's title.
 #pragma once
 
 #include <map>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -71,6 +72,45 @@ TEST_F(TPanelTest, PanelInputLeavesTheCameraAlone) {
   EXPECT_NE(Form->NatezenieSwiatlaOtoczenia(), 0.3f) << "the slider moved";
 }
 
+// The wheel goes to what is under it, wherever the last move was: through
+// the kit (which moves the pointer to the wheel first, as a display does)
+// and as a wheel message alone, whose own position decides.
+TEST_F(TPanelTest, TheWheelGoesWhereTheWheelIs) {
+  const auto slider = Control("Światło otoczenia");
+  const int panelX = slider.CenterX(), panelY = slider.CenterY();
+  const int sceneX = kWidth - 40, sceneY = kHeight - 40;
+  const auto wheelMessage = [&](int x, int y) {
+    Form->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(x, y));
+    return TTestResult::Pass();
+  };
+  struct TCase {
+    const char* Name;
+    int MoveX, MoveY;  // the last move
+    std::function<TTestResult()> Wheel;
+    bool Zooms;
+  };
+  const TCase cases[] = {
+      {"the kit's wheel over the scene after a move over the panel", panelX, panelY,
+       [&] { return Viewer.Wheel(sceneX, sceneY, 1); }, true},
+      {"the kit's wheel over the panel after a move over the scene", sceneX, sceneY,
+       [&] { return Viewer.Wheel(panelX, panelY, 1); }, false},
+      {"a wheel message over the scene after a move over the panel", panelX, panelY,
+       [&] { return wheelMessage(sceneX, sceneY); }, true},
+      {"a wheel message over the panel after a move over the scene", sceneX, sceneY,
+       [&] { return wheelMessage(panelX, panelY); }, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OSTREL_ASSERT_OK(Viewer.MoveTo(c.MoveX, c.MoveY));
+    const float r = Form->View().R;
+    OSTREL_ASSERT_OK(c.Wheel());
+    if (c.Zooms)
+      EXPECT_NE(Form->View().R, r) << "the scene zooms";
+    else
+      EXPECT_EQ(Form->View().R, r) << "the panel takes it";
+  }
+}
+
 TEST_F(TPanelTest, APressOnThePanelDoesNotStopASpin) {
   // A spin from a drag on the scene.
   OSTREL_ASSERT_OK(Viewer.Drag(300, 300, 360, 300, 6));
@@ -102,6 +142,10 @@ TEST_F(TPanelTest, ADragBegunOnTheSceneKeepsTurningOverThePanel) {
 
 TEST_F(TPanelTest, ATextFieldTakesTheKeysAndTheTypedText) {
   const auto field = Control("Podpis");
+  // No field is being edited: typed text does not come at all.
+  const TTestResult notEditing = Viewer.TypeText("x");
+  OSTREL_ASSERT_OK(notEditing);
+  EXPECT_NE(notEditing.Message.find("text input is off"), std::string::npos) << notEditing.Message;
   OSTREL_ASSERT_OK(Viewer.Click(field.Left() + 20, field.CenterY()));
   ASSERT_TRUE(Form->PanelsHaveKeyboard());
   // Select what is there and type over it; M is a letter of the text, not
@@ -117,6 +161,9 @@ TEST_F(TPanelTest, ATextFieldTakesTheKeysAndTheTypedText) {
   // A click on the scene gives the keys back to the viewer.
   OSTREL_ASSERT_OK(Viewer.Click(400, 300));
   EXPECT_FALSE(Form->PanelsHaveKeyboard());
+  // Text input is off again: keys are keys, and nothing is typed.
+  OSTREL_ASSERT_OK(Viewer.TypeText("x"));
+  EXPECT_EQ(Form->Label, "Łódź m");
   OSTREL_ASSERT_OK(Viewer.Key('M'));
   EXPECT_TRUE(Form->GetMgla());
   OSTREL_ASSERT_OK(Viewer.Key(VK_OEM_2, {TShiftStateItem::ssShift}));
@@ -161,6 +208,45 @@ TEST_F(TPanelTest, ThePanelChangesOnlyItsOwnPixels) {
   const TFrameResult again = Viewer.Capture();
   OSTREL_ASSERT_OK(again);
   EXPECT_EQ(again.Image.Pixels, without.Image.Pixels);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture holds the panel only when the viewer asks for it; then a
+// picture of the window's size drawn in tiles holds it as the window does,
+// and one twice as large holds it twice as large, where it is.
+TEST_F(TPanelTest, PicturesHoldThePanelOnlyWhenAskedForIt) {
+  const TFrameResult window = Viewer.Capture();  // the window as shown
+  OSTREL_ASSERT_OK(window);
+  const TOstrelImage scene = Form->CaptureFrame();
+  EXPECT_NE(scene.Pixels, window.Image.Pixels) << "without PicturesShowInterface no panel";
+  const TOstrelImage tiledScene = Form->CaptureFrame(kWidth, kHeight);
+  EXPECT_EQ(tiledScene.Pixels, scene.Pixels);
+  Form->PicturesShowInterface = true;
+  EXPECT_EQ(Form->CaptureFrame().Pixels, window.Image.Pixels);
+  const TOstrelImage tiled = Form->CaptureFrame(kWidth, kHeight);
+  ASSERT_EQ(tiled.Width, kWidth);
+  int differing = 0;
+  for (std::size_t i = 0; i < tiled.Pixels.size(); i += 3)
+    differing += !std::equal(&tiled.Pixels[i], &tiled.Pixels[i] + 3, &window.Image.Pixels[i]);
+  EXPECT_LE(differing, kWidth * kHeight / 1000) << "the tiled picture holds the panel as the window does";
+  // Twice the size: the panel's box twice as large and as far from the
+  // corner.
+  const auto box = [](const TOstrelImage& a, const TOstrelImage& b) {
+    std::array<int, 4> r{a.Width, a.Height, 0, 0};
+    for (int y = 0; y < a.Height; ++y)
+      for (int x = 0; x < a.Width; ++x)
+        if (!std::equal(a.Pixel(x, y), a.Pixel(x, y) + 3, b.Pixel(x, y)))
+          r = {std::min(r[0], x), std::min(r[1], y), std::max(r[2], x + 1), std::max(r[3], y + 1)};
+    return r;
+  };
+  const std::array<int, 4> small = box(window.Image, scene);
+  const TOstrelImage big = Form->CaptureFrame(2 * kWidth, 2 * kHeight, 2);
+  Form->PicturesShowInterface = false;
+  const std::array<int, 4> large = box(big, Form->CaptureFrame(2 * kWidth, 2 * kHeight, 2));
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(large[i], 2 * small[i], 4) << i;
 }
 
 }  // namespace

@@ -62,6 +62,16 @@ winapi::BOOL IsWindowPresentable(HWND hWnd);
 ///        alpha), row by row from the top; copied
 void SetWindowIcon(HWND hWnd, int width, int height, const std::uint8_t* rgba);
 
+/// Whether typed text reaches the window as WM_UNICHAR messages. It is off
+/// from the start: a key then comes as its key messages only, with no
+/// input method in between. A window turns it on while one of its text
+/// fields is being edited and off again when the editing ends; the window
+/// system delivers text while any window has it on, to the window with the
+/// keyboard. A window's destruction turns its request off.
+/// \param hWnd the window
+/// \param bOn true while the window wants typed text
+void SetTextInput(HWND hWnd, bool bOn);
+
 /// Asks the running message loop to end: TApplication::Run returns once the
 /// message being handled is done. As with the form library's application
 /// object, the exit code is not kept: the program's exit code is what its

@@ -105,7 +105,7 @@ void TApplication::Initialize() {
     SDL_Quit();
     throw EPlatformUnavailable("cannot load OpenGL: " + error);
   }
-  SDL_StopTextInput();
+  SDL_StopTextInput();  // until a window asks for typed text (SetTextInput)
   gWakeEvent = SDL_RegisterEvents(1);
   FInitialized = true;
 }

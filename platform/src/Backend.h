@@ -34,6 +34,8 @@ struct HWND__ {
   // Whether the form has asked for a client size of its own, which then
   // replaces the resource's outer size.
   bool ClientSizeSet = false;
+  // Whether the form has asked for typed text (SetTextInput).
+  bool TextInput = false;
 };
 
 struct HGLRC__ {

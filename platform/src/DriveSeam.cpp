@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -203,7 +204,11 @@ std::string PushWheel(HWND window, int x, int y, int notches) {
   return {};
 }
 
+bool TextInputOn() { return SDL_IsTextInputActive() == SDL_TRUE; }
+
 std::string PushText(HWND window, const std::string& utf8) {
+  // A display sends text only while text input is on.
+  if (!TextInputOn()) return {};
   constexpr std::size_t kMost = sizeof(SDL_TextInputEvent::text) - 1;
   for (std::size_t start = 0; start < utf8.size();) {
     std::size_t end = std::min(utf8.size(), start + kMost);
@@ -231,46 +236,79 @@ bool HasKeyFor(WORD virtualKey) {
   return SdlKeyFor(virtualKey, key);
 }
 
+namespace {
+
+struct TModifier {
+  TShiftStateItem Item;
+  WORD VirtualKey;
+  Uint16 Mod;
+};
+constexpr TModifier kModifiers[] = {{TShiftStateItem::ssShift, VK_SHIFT, KMOD_LSHIFT},
+                                    {TShiftStateItem::ssCtrl, VK_CONTROL, KMOD_LCTRL},
+                                    {TShiftStateItem::ssAlt, VK_MENU, KMOD_LALT}};
+
+Uint16 ModsOf(TShiftState shift) {
+  Uint16 mods = KMOD_NONE;
+  for (const TModifier& m : kModifiers)
+    if (shift.Contains(m.Item)) mods = static_cast<Uint16>(mods | m.Mod);
+  return mods;
+}
+
+// The key events of the modifiers of shift going down, in kModifiers'
+// order, or coming up, in reverse; held are the modifiers down before the
+// first. Each event carries the state after it (SDL counts a modifier key
+// as held in its own down event).
+void ModifierEvents(Uint32 window, TShiftState shift, TShiftState held, bool down, std::vector<SDL_Event>& events) {
+  Uint16 mods = ModsOf(held);
+  const auto one = [&](const TModifier& m) {
+    if (!shift.Contains(m.Item)) return;
+    TSdlKey key;
+    SdlKeyFor(m.VirtualKey, key);
+    mods = static_cast<Uint16>(down ? mods | m.Mod : mods & ~m.Mod);
+    events.push_back(KeyEvent(window, down ? SDL_KEYDOWN : SDL_KEYUP, key, mods));
+  };
+  if (down)
+    for (const TModifier& m : kModifiers) one(m);
+  else
+    for (auto it = std::rbegin(kModifiers); it != std::rend(kModifiers); ++it) one(*it);
+}
+
+std::string PushAll(const std::vector<SDL_Event>& events) {
+  for (const SDL_Event& e : events)
+    if (std::string refused = Push(e); !refused.empty()) return refused;
+  return {};
+}
+
+}  // namespace
+
+std::string PushModifiers(HWND window, TShiftState shift, TShiftState held, bool down) {
+  std::vector<SDL_Event> events;
+  ModifierEvents(IdOf(window), shift, held, down, events);
+  return PushAll(events);
+}
+
+void WithModifiers(TShiftState shift, const std::function<void()>& handle) {
+  // Pointer messages read the modifiers from SDL's state, which events
+  // pushed into the queue do not change.
+  const SDL_Keymod before = SDL_GetModState();
+  SDL_SetModState(static_cast<SDL_Keymod>(before | ModsOf(shift)));
+  handle();
+  SDL_SetModState(before);
+}
+
 std::string PressKey(HWND window, WORD virtualKey, TShiftState shift, const std::function<void()>& handle) {
   TSdlKey key;
   if (!SdlKeyFor(virtualKey, key)) return "no key gives virtual-key code " + std::to_string(virtualKey);
-  struct TModifier {
-    TShiftStateItem Item;
-    WORD VirtualKey;
-    Uint16 Mod;
-  };
-  const TModifier modifiers[] = {{TShiftStateItem::ssShift, VK_SHIFT, KMOD_LSHIFT},
-                                 {TShiftStateItem::ssCtrl, VK_CONTROL, KMOD_LCTRL},
-                                 {TShiftStateItem::ssAlt, VK_MENU, KMOD_LALT}};
-  // The modifiers go down first, each event carrying the state after it
-  // (SDL counts a modifier key as held in its own down event), and come up
-  // after the key, in reverse.
+  // The modifiers go down first and come up after the key, in reverse.
   const Uint32 id = IdOf(window);
-  Uint16 mods = KMOD_NONE;
+  const Uint16 mods = ModsOf(shift);
   std::vector<SDL_Event> events;
-  std::vector<std::pair<TSdlKey, Uint16>> held;
-  for (const TModifier& m : modifiers) {
-    if (!shift.Contains(m.Item)) continue;
-    TSdlKey modifier;
-    SdlKeyFor(m.VirtualKey, modifier);
-    mods = static_cast<Uint16>(mods | m.Mod);
-    events.push_back(KeyEvent(id, SDL_KEYDOWN, modifier, mods));
-    held.emplace_back(modifier, m.Mod);
-  }
-  const Uint16 all = mods;
+  ModifierEvents(id, shift, {}, true, events);
   events.push_back(KeyEvent(id, SDL_KEYDOWN, key, mods));
   events.push_back(KeyEvent(id, SDL_KEYUP, key, mods));
-  for (auto it = held.rbegin(); it != held.rend(); ++it) {
-    mods = static_cast<Uint16>(mods & ~it->second);
-    events.push_back(KeyEvent(id, SDL_KEYUP, it->first, mods));
-  }
-  for (const SDL_Event& e : events)
-    if (std::string refused = Push(e); !refused.empty()) return refused;
-  // Pointer messages under the key read the modifiers from SDL's state.
-  const SDL_Keymod before = SDL_GetModState();
-  SDL_SetModState(static_cast<SDL_Keymod>(before | all));
-  handle();
-  SDL_SetModState(before);
+  ModifierEvents(id, shift, shift, false, events);
+  if (std::string refused = PushAll(events); !refused.empty()) return refused;
+  WithModifiers(shift, handle);
   return {};
 }
 

@@ -57,11 +57,23 @@ std::string PushButton(HWND window, TPointerButton button, bool down, int x, int
 std::string PushMotion(HWND window, unsigned held, int x, int y, int fromX, int fromY);
 // One wheel event a notch: positive away from the user.
 std::string PushWheel(HWND window, int x, int y, int notches);
+// Whether the window system sends typed text now (SetTextInput: a window
+// has asked for it).
+bool TextInputOn();
 // Text typed into the window, as the input method sends it: UTF-8, in
-// events of at most 31 bytes, each cut between characters.
+// events of at most 31 bytes, each cut between characters. While text
+// input is off nothing is sent, as a display sends none.
 std::string PushText(HWND window, const std::string& utf8);
 // The window's close button.
 std::string PushClose(HWND window);
+
+// The modifier keys of shift (Shift, Ctrl, Alt) going down, or coming up
+// in reverse, as key events for the window; held are the modifiers already
+// down before them.
+std::string PushModifiers(HWND window, TShiftState shift, TShiftState held, bool down);
+// Runs handle (it pumps the loop) with the modifiers of shift counted as
+// held for pointer messages; then the modifier state is as before.
+void WithModifiers(TShiftState shift, const std::function<void()>& handle);
 
 // Whether a key of a US keyboard gives the virtual-key code.
 bool HasKeyFor(WORD virtualKey);

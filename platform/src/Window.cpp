@@ -19,6 +19,17 @@ std::vector<HWND>& Windows() {
   static auto* windows = new std::vector<HWND>;
   return *windows;
 }
+
+// SDL's text input is one switch for the whole application: on while any
+// window wants typed text.
+void UpdateTextInput() {
+  const bool wanted = std::any_of(Windows().begin(), Windows().end(), [](HWND w) { return w->TextInput; });
+  if (wanted == (SDL_IsTextInputActive() == SDL_TRUE)) return;
+  if (wanted)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
+}
 }  // namespace
 
 namespace backend {
@@ -42,6 +53,7 @@ HWND CreateFormWindow(TForm* form, const TFormResource& resource, int width, int
 
 void DestroyFormWindow(HWND window) {
   std::erase(Windows(), window);
+  if (window->TextInput && !backend::DisplayLost()) UpdateTextInput();
   backend::ForgetOwnDrawable(window->Window);
   // A window that cannot be destroyed safely stays hidden until exit; on a
   // lost display, as it is.
@@ -146,6 +158,12 @@ void SetWindowIcon(HWND hWnd, int width, int height, const std::uint8_t* rgba) {
   if (!icon) return;
   SDL_SetWindowIcon(hWnd->Window, icon);
   SDL_FreeSurface(icon);
+}
+
+void SetTextInput(HWND hWnd, bool bOn) {
+  if (!hWnd || hWnd->TextInput == bOn) return;
+  hWnd->TextInput = bOn;
+  UpdateTextInput();
 }
 
 void PostQuitMessage(int /*nExitCode*/) { TApplicationBookkeeping::PostQuit(); }

@@ -2,9 +2,11 @@
 # Pictures beyond the window, on X11 with openbox, in a temporary HOME with
 # no pictures folder (so the home folder takes them). Headless: --snapshot
 # at a size no window here could have, supersampled; bad values exit 2 and
-# write nothing; --record twice gives the same files. In the window:
+# write nothing; --record and --snapshot twice give the same files. In the
+# window:
 # Ctrl+Shift+S writes a picture of four times the window's size; Ctrl+R,
-# a spin, Ctrl+R gives as many files as the caption counted.
+# a spin, Ctrl+R gives as many files as the caption counted; Ctrl+S with
+# the key help shown writes the picture it writes without it.
 #
 #   test_pictures.sh PATH-TO-ostrel-demo
 source "$(dirname "${BASH_SOURCE[0]}")/e2e-lib.sh"
@@ -72,6 +74,30 @@ diff -r "$E2E_TMP/first" "$E2E_TMP/second" >/dev/null || e2e_fail "two recording
 e2e_images_differ "$E2E_TMP/first/000001.png" "$E2E_TMP/first/000008.png" || e2e_fail "the recorded spin does not move"
 e2e_log "--record: 8 frames, the same bytes twice"
 
+# What is at --snapshot's path: a FIFO is refused and stays; through a
+# link, the file it names gets the picture and the link stays.
+mkfifo "$E2E_TMP/fifo.png"
+headless fifo --size 64x48 --snapshot "$E2E_TMP/fifo.png"
+(( E2E_STATUS == 1 )) || e2e_fail "--snapshot onto a FIFO exited with code $E2E_STATUS"
+[[ -p $E2E_TMP/fifo.png ]] || e2e_fail "--snapshot replaced a FIFO"
+grep -q 'FIFO' "$E2E_TMP/fifo.stderr.log" || e2e_fail "--snapshot onto a FIFO said: $(<"$E2E_TMP/fifo.stderr.log")"
+mkdir -p "$E2E_TMP/target"
+: >"$E2E_TMP/target/picture.png"
+ln -s target/picture.png "$E2E_TMP/link.png"
+headless link --size 64x48 --snapshot "$E2E_TMP/link.png"
+(( E2E_STATUS == 0 )) || e2e_fail "--snapshot through a link exited with code $E2E_STATUS"
+[[ -L $E2E_TMP/link.png && $(e2e_image_size "$E2E_TMP/target/picture.png") == "64 48" ]] ||
+  e2e_fail "--snapshot through a link did not write the file it names"
+e2e_log "--snapshot: a FIFO refused, a link written through"
+
+# The same view, size and options: the same file, byte for byte.
+for run in first second; do
+  headless "snapshot-$run" --size 640x480 --view "$VIEW" --snapshot "$E2E_TMP/$run.png"
+  (( E2E_STATUS == 0 )) || e2e_fail "--snapshot ($run) exited with code $E2E_STATUS"
+done
+cmp -s "$E2E_TMP/first.png" "$E2E_TMP/second.png" || e2e_fail "two snapshots of the same view differ"
+e2e_log "--snapshot --size 640x480: the same bytes twice"
+
 e2e_start_desktop
 e2e_start_app demo env -u XDG_CONFIG_HOME HOME="$home" "$DEMO" --size "$SIZE" --view "$VIEW"
 demo_pid=$E2E_PID
@@ -114,6 +140,28 @@ files=$(find "$folder" -type f | wc -l)
 last=$(printf '%06d.png' "$count")
 [[ -f $folder/000001.png && -f $folder/$last ]] || e2e_fail "the frames are not 000001.png to $last"
 e2e_log "Ctrl+R, a spin, Ctrl+R: $count frames in ${folder##*/}"
+
+# Ctrl+S holds the scene without the key help shown over it. Home stops
+# the spin.
+e2e_key "$window" Home
+e2e_wait_picture_still "$window" "$CHANGE_SECONDS"
+still=$E2E_SHOT
+pictures_before=$(compgen -G "$home/ostrel-demo-*.png" | sort)
+take_picture() {
+  e2e_key "$window" ctrl+s
+  new_picture() { [[ -n $(comm -13 <(echo "$pictures_before") <(compgen -G "$home/ostrel-demo-*.png" | sort)) ]]; }
+  e2e_wait_until "$CHANGE_SECONDS" "Ctrl+S to write a picture" new_picture
+  E2E_PICTURE=$(comm -13 <(echo "$pictures_before") <(compgen -G "$home/ostrel-demo-*.png" | sort))
+  pictures_before=$(compgen -G "$home/ostrel-demo-*.png" | sort)
+}
+take_picture
+plain=$E2E_PICTURE
+e2e_key "$window" question
+e2e_wait_picture_change "$window" "$still" "$CHANGE_SECONDS"
+take_picture
+! e2e_images_differ "$plain" "$E2E_PICTURE" || e2e_fail "Ctrl+S with the key help shown wrote another picture"
+e2e_key "$window" question
+e2e_log "Ctrl+S with the key help shown: the same picture as without"
 
 e2e_key "$window" Escape
 e2e_wait_exit "$demo_pid" "$EXIT_SECONDS"
