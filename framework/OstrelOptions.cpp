@@ -52,7 +52,9 @@ constexpr const char* kOptions =
     "                       files on every run\n"
     "  --frames N           how many frames --record writes\n"
     "  --spin PHI,THETA     after the view, spin at these speeds (pixels of a\n"
-    "                       drag's last move, as a released drag sets them)\n";
+    "                       drag's last move, as a released drag sets them)\n"
+    "  --damping D          the spin's damping (0: it never slows); --record\n"
+    "                       without it spins at a constant speed\n";
 
 constexpr const char* kEnvironment =
     "\n"
@@ -351,8 +353,8 @@ std::string ViewerUsage(const TViewerProgram& Program) {
   const std::string& name = Program.Name;
   const std::string indent(name.size(), ' ');
   std::string text = "Usage: " + name + " [--help | --version]\n       " + name +
-                     " [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA]\n       " + indent +
-                     " [--snapshot FILE.png | --record DIR --frames N] [--supersample K]\n";
+                     " [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA] [--damping D]\n       " +
+                     indent + " [--snapshot FILE.png | --record DIR --frames N] [--supersample K]\n";
   // The program's own options and arguments, on lines of their own.
   std::string own;
   for (const TProgramOption& option : Program.Options)
@@ -435,7 +437,7 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
     const auto own = std::find_if(Program.Options.begin(), Program.Options.end(),
                                   [&](const TProgramOption& option) { return option.Name == name; });
     const bool known = name == "--view" || name == "--snapshot" || name == "--size" || name == "--supersample" ||
-                       name == "--record" || name == "--frames" || name == "--spin";
+                       name == "--record" || name == "--frames" || name == "--spin" || name == "--damping";
     if (!known && own == Program.Options.end()) return Refused(Program, Unrecognised(word));
     if (own != Program.Options.end() && own->ValueName.empty()) {
       if (attached) return Refused(Program, name + Lang(" nie przyjmuje wartości", " takes no value"));
@@ -498,6 +500,13 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
         return Refused(Program,
                        Bad(name, value) + Lang("oczekiwano SPEEDPHI,SPEEDTHETA", "expected SPEEDPHI,SPEEDTHETA"));
       options.Spin = spin;
+    } else if (name == "--damping") {
+      if (options.Damping) return Refused(Program, GivenTwice(name));
+      float damping = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), damping);
+      if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(damping) || damping < 0)
+        return Refused(Program, Bad(name, value) + Lang("oczekiwano liczby od 0", "expected a number from 0"));
+      options.Damping = damping;
     } else {
       if (options.Size) return Refused(Program, GivenTwice(name));
       TClientSize size;
@@ -561,6 +570,11 @@ std::optional<int> ApplyViewerOptions(TOstrel& Viewer, const TViewerOptions& Opt
     Viewer.SetStartView(view);
     Viewer.ApplyView(view);
   }
+  // A recording is a turntable: the spin keeps its speed unless asked.
+  if (Options.Damping)
+    Viewer.SetSwobodneObrotyWygaszanie(*Options.Damping);
+  else if (Options.Record)
+    Viewer.SetSwobodneObrotyWygaszanie(0);
   if (Options.Spin) Viewer.StartFreeRotation(Options.Spin->first, Options.Spin->second, -1);
   if (!Options.Snapshot && !Options.Record) return std::nullopt;
   std::string reason;

@@ -6,7 +6,7 @@
 ///
 /// \code{.unparsed}
 ///   NAME [--help | --version]
-///   NAME [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA]
+///   NAME [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA] [--damping D]
 ///        [--snapshot FILE.png | --record DIR --frames N] [--supersample K]
 ///        [the program's own options] [its arguments]
 /// \endcode
@@ -148,6 +148,9 @@ struct TViewerOptions {
   std::optional<int> Frames;          ///< --frames: how many frames --record writes
   /// --spin: the free rotation's speeds (Phi, Theta) set after the view
   std::optional<std::pair<float, float>> Spin;
+  /// --damping: the spin's damping (as SetSwobodneObrotyWygaszanie takes
+  /// it); --record without it spins undamped, at a constant speed.
+  std::optional<float> Damping;
   /// The fields --view's text left out (px=, py=, pz=, fov=): the viewer's
   /// own pivot and field of view stay for them (ApplyViewerOptions).
   /// @{

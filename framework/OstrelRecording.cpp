@@ -12,6 +12,7 @@
 
 #include "Dialogs.h"
 #include "ExtCtrls.h"
+#include "Forms.h"
 #include "OstrelWords.h"
 #include "PicturesFolder.h"
 #include "PngErrorText.h"
@@ -44,13 +45,18 @@ std::string FrameFileName(int Number) {
 
 // --- The writers ------------------------------------------------------------------
 
-TFrameRecorder::TFrameRecorder(std::string Folder, int Writers, int QueueLength)
-    : FFolder(std::move(Folder)), FQueueLength(static_cast<std::size_t>(std::max(1, QueueLength))) {
-  if (Writers <= 0) Writers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4);
+TFrameRecorder::TFrameRecorder(std::string Folder, int Writers, int QueueLength, std::size_t QueueBytes)
+    : FFolder(std::move(Folder)), FQueueBytes(std::max<std::size_t>(1, QueueBytes)) {
+  if (Writers <= 0) Writers = UsableCores();
+  FQueueLength = static_cast<std::size_t>(QueueLength > 0 ? QueueLength : 2 * Writers);
   for (int i = 0; i < Writers; ++i) FWriters.emplace_back([this] { Writer(); });
+  // The process ends at once when the display goes: the frames queued are
+  // written first.
+  FDisplayLostHook = AddDisplayLostHook([this] { Finish(); });
 }
 
 TFrameRecorder::~TFrameRecorder() {
+  RemoveDisplayLostHook(FDisplayLostHook);
   Finish();
   {
     const std::lock_guard lock(FMutex);
@@ -62,9 +68,13 @@ TFrameRecorder::~TFrameRecorder() {
 
 bool TFrameRecorder::Add(TOstrelImage Frame, const TOstrelView& View) {
   std::unique_lock lock(FMutex);
+  const std::size_t bytes = Frame.Pixels.size();
   // The user-interface thread waits here rather than drop a frame.
-  FChanged.wait(lock, [this] { return FFailed || FFinishing || FQueue.size() < FQueueLength; });
+  FChanged.wait(lock, [&] {
+    return FFailed || FFinishing || (FQueue.size() < FQueueLength && (FBytes == 0 || FBytes + bytes <= FQueueBytes));
+  });
   if (FFailed || FFinishing) return false;
+  FBytes += bytes;
   FQueue.push_back({++FAdded, std::move(Frame), View});
   lock.unlock();
   FChanged.notify_all();
@@ -76,6 +86,8 @@ void TFrameRecorder::Finish() {
   FFinishing = true;
   FChanged.notify_all();
   FChanged.wait(lock, [this] { return (FQueue.empty() || FFailed) && FBusy == 0; });
+  if (RemoveEmptyFolder && FWritten == 0 && !FFolderChecked) rmdir(FFolder.c_str());  // only if empty
+  FFolderChecked = true;
 }
 
 int TFrameRecorder::Added() const {
@@ -98,6 +110,26 @@ std::string TFrameRecorder::Reason() const {
   return FReason;
 }
 
+void TFrameRecorder::Done(int Number, bool Ok, const std::string& Reason) {
+  const auto remove = [this](int number) { unlink((FFolder + "/" + FrameFileName(number)).c_str()); };
+  if (Ok && (FFailedAt == 0 || Number < FFailedAt)) {
+    FInFolder.insert(Number);
+  } else if (Ok) {
+    remove(Number);  // after a frame that failed: it would leave a gap
+  } else if (FFailedAt == 0 || Number < FFailedAt) {
+    // Frames are taken in order, so every earlier one is written or being
+    // written; the later ones another writer finished go.
+    FFailed = true;
+    FFailedAt = Number;
+    FReason = Reason;
+    for (auto later = FInFolder.upper_bound(Number); later != FInFolder.end();) {
+      remove(*later);
+      later = FInFolder.erase(later);
+    }
+  }
+  FWritten = static_cast<int>(FInFolder.size());
+}
+
 void TFrameRecorder::Writer() {
   std::unique_lock lock(FMutex);
   for (;;) {
@@ -105,7 +137,10 @@ void TFrameRecorder::Writer() {
     if (FFailed || FQueue.empty()) {
       if (FFinishing || FFailed) {
         // Frames still queued after a failure are not written.
-        if (FFailed) FQueue.clear();
+        if (FFailed) {
+          for (const TFrame& frame : FQueue) FBytes -= frame.Image.Pixels.size();
+          FQueue.clear();
+        }
         FChanged.notify_all();
         return;
       }
@@ -115,19 +150,20 @@ void TFrameRecorder::Writer() {
     FQueue.pop_front();
     ++FBusy;
     lock.unlock();
-    FChanged.notify_all();  // room in the queue
+    FChanged.notify_all();  // room in the queue, if not yet in bytes
     if (BeforeWrite) BeforeWrite(frame.Number);
     const std::string path = FFolder + "/" + FrameFileName(frame.Number);
-    const TPngWriteResult result = WritePngFile(path, frame.Image, SnapshotTexts(frame.View), false);
+    // One thread a frame: the writers are the recording's threads.
+    TPngEncoding encoding;
+    encoding.Threads = 1;
+    const TPngWriteResult result = WritePngFile(path, frame.Image, SnapshotTexts(frame.View), false, encoding);
+    const std::size_t bytes = frame.Image.Pixels.size();
+    frame.Image = {};
     lock.lock();
     --FBusy;
-    if (result.Ok()) {
-      ++FWritten;
-    } else if (!FFailed) {
-      FFailed = true;
-      FReason = PngErrorText(result.Error, result.Detail) + ": " + path;
-    }
-    FChanged.notify_all();
+    FBytes -= bytes;
+    Done(frame.Number, result.Ok(), result.Ok() ? "" : PngErrorText(result.Error, result.Detail) + ": " + path);
+    FChanged.notify_all();  // room in bytes
   }
 }
 
@@ -157,12 +193,38 @@ bool RecordSpin(TOstrel& Form, const TSpinRecording& Recording, const std::funct
     return false;
   }
   std::error_code error;
+  const bool made = !std::filesystem::exists(Recording.Folder, error);
   std::filesystem::create_directories(Recording.Folder, error);
   if (error) {
     Reason = Lang("Nie można utworzyć folderu (", "Cannot make the folder (") + error.message() + ")";
     return false;
   }
-  TFrameRecorder recorder(Recording.Folder, Recording.Writers);
+  const std::size_t frameBytes = std::size_t{3} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  // Fewer than four frames in the bound: the one being drawn, the one
+  // waiting and those being written would hold too much.
+  if (frameBytes > Recording.MostBytes / 4) {
+    // Never whole in memory: each frame drawn in tiles and written band by
+    // band as it is drawn, one after the other.
+    int written = 0;
+    for (int frame = 1; frame <= Recording.Frames; ++frame) {
+      if (frame > 1 && !Tick()) {
+        Reason = Lang("Zegar nie rusza dalej", "The clock does not move on");
+        break;
+      }
+      const std::string path = Recording.Folder + "/" + FrameFileName(frame);
+      const TPngWriteResult result = WritePicture(Form, path, width, height, Recording.Supersample, false);
+      if (!result.Ok()) {
+        Reason = PngErrorText(result.Error, result.Detail) + ": " + path;
+        break;
+      }
+      ++written;
+      if (Progress) Progress(written, Recording.Frames);
+    }
+    if (made && written == 0) rmdir(Recording.Folder.c_str());
+    return Reason.empty() && written == Recording.Frames;
+  }
+  TFrameRecorder recorder(Recording.Folder, Recording.Writers, 0, Recording.MostBytes);
+  recorder.RemoveEmptyFolder = made;
   for (int frame = 1; frame <= Recording.Frames; ++frame) {
     if (frame > 1 && !Tick()) {
       Reason = Lang("Zegar nie rusza dalej", "The clock does not move on");
@@ -217,6 +279,7 @@ void TOstrel::ToggleRecording() {
     return;
   }
   FRecorder = new TFrameRecorder(folder);
+  FRecorder->RemoveEmptyFolder = true;  // a recording of no frame leaves nothing
   FCaptionBeforeRecording = Caption();
   if (!FRecordingTimer) {
     FRecordingTimer = new TTimer(this);
@@ -256,11 +319,18 @@ void TOstrel::StopRecording(bool Tell) {
   delete recorder;
   if (!Tell) return;
   SetCaption(FCaptionBeforeRecording);
-  if (failed)
+  if (failed && written == 0)
+    MessageBox(Handle(),
+               Lang("Nagrywanie przerwane: ", "Recording stopped: ") + reason +
+                   Lang("\nNie zapisano żadnej klatki", "\nNo frame was written"),
+               "TOstrel", MB_OK | MB_ICONERROR);
+  else if (failed)
     MessageBox(Handle(),
                Lang("Nagrywanie przerwane: ", "Recording stopped: ") + reason + Lang("\nZapisano ", "\nWritten ") +
                    FramesText(written) + Lang(" w ", " in ") + folder,
                "TOstrel", MB_OK | MB_ICONERROR);
+  else if (written == 0)
+    ShowNotice(Lang("Nie nagrano żadnej klatki", "No frame was recorded"));  // and no folder is left
   else
     ShowNotice(Lang("Nagranie zapisane: ", "Recording written: ") + FramesText(written) + Lang(" w ", " in ") + folder);
 }

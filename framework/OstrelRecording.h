@@ -5,10 +5,12 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <ctime>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -27,17 +29,28 @@ std::string RecordingFolderName(std::string_view Program, const std::tm& Time, i
 // A frame's file name: "000001.png" for Number 1.
 std::string FrameFileName(int Number);
 
+// The most bytes of pixels a recording holds at once: the frames queued and
+// those being written. A frame larger than that is never held whole
+// (RecordSpin draws and writes it band by band).
+inline constexpr std::size_t kRecordingBytes = std::size_t{256} << 20;
+
 // Writes the frames given to it into a folder as FrameFileName(1), (2), ...
 // each as a snapshot is written (the view in its text chunk; a temporary
 // file moved into place, never over an existing file). Frames are numbered
 // in the order given and encoded on writer threads; at most QueueLength
-// frames wait, and Add waits while that many do, so none is ever dropped.
-// The first write that fails stops the recording: nothing more is written,
-// the frames written stay, and no partial file is left.
+// frames wait, and no more than QueueBytes of pixels are held (queued and
+// being written; one frame whatever its size), and Add waits while either
+// is reached, so none is ever dropped. The first write that fails stops the
+// recording: nothing more is written, and the folder holds frames 1 to N
+// with no gap (a later frame another writer finished is removed) and no
+// partial file. Losing the display finishes it as Finish does, before the
+// process ends.
 class TFrameRecorder {
  public:
-  // Writers 0: as many as the machine's cores allow, up to 4.
-  explicit TFrameRecorder(std::string Folder, int Writers = 0, int QueueLength = 8);
+  // Writers 0: one for each core this process may use. QueueLength 0: two
+  // for each writer.
+  explicit TFrameRecorder(std::string Folder, int Writers = 0, int QueueLength = 0,
+                          std::size_t QueueBytes = kRecordingBytes);
   // Finish, then the threads end.
   ~TFrameRecorder();
   TFrameRecorder(const TFrameRecorder&) = delete;
@@ -47,13 +60,14 @@ class TFrameRecorder {
   // nothing queued, once a write has failed or after Finish.
   bool Add(TOstrelImage Frame, const TOstrelView& View);
   // Waits until every frame queued is written (or a write failed); Add
-  // takes nothing after it.
+  // takes nothing after it. With RemoveEmptyFolder, a folder left without
+  // a frame is removed.
   void Finish();
 
   const std::string& Folder() const { return FFolder; }
   // The frames given so far.
   int Added() const;
-  // The files written so far.
+  // The frames in the folder: 1 to Written(), with no gap.
   int Written() const;
   // Whether a write failed, and why (Polish, as a box shows it).
   bool Failed() const;
@@ -62,6 +76,9 @@ class TFrameRecorder {
   // Called on a writer thread before frame Number is written; for tests
   // that make the writers slow.
   std::function<void(int Number)> BeforeWrite;
+  // Whether Finish removes the folder when it holds no frame (one the
+  // recording made for itself).
+  bool RemoveEmptyFolder = false;
 
  private:
   struct TFrame {
@@ -70,16 +87,23 @@ class TFrameRecorder {
     TOstrelView View;
   };
   void Writer();
+  // A frame's write came to an end (the lock held).
+  void Done(int Number, bool Ok, const std::string& Reason);
 
   const std::string FFolder;
-  const std::size_t FQueueLength;
+  std::size_t FQueueLength;
+  const std::size_t FQueueBytes;
   mutable std::mutex FMutex;
   std::condition_variable FChanged;
   std::deque<TFrame> FQueue;
+  std::size_t FBytes = 0;  // of the frames queued and being written
   int FAdded = 0, FWritten = 0, FBusy = 0;
-  bool FFinishing = false, FFailed = false;
+  int FFailedAt = 0;        // the first frame whose write failed; 0: none
+  std::set<int> FInFolder;  // the frames written, all before FFailedAt
+  bool FFinishing = false, FFailed = false, FFolderChecked = false;
   std::string FReason;
   std::vector<std::thread> FWriters;
+  int FDisplayLostHook = 0;
 };
 
 // What RecordSpin records.
@@ -89,6 +113,10 @@ struct TSpinRecording {
   int Width = 0, Height = 0;  // the pictures' size; 0: the window's
   int Supersample = 1;
   int Writers = 0;  // as TFrameRecorder takes it
+  // The most bytes of pixels held: frames of more than a quarter of it are
+  // drawn and written band by band, one at a time, as a snapshot is;
+  // smaller ones go through a TFrameRecorder that holds at most this many.
+  std::size_t MostBytes = kRecordingBytes;
 };
 
 // Whether Folder may take a recording: missing (then it can be made) or an
@@ -99,6 +127,7 @@ std::string RecordingFolderError(const std::string& Folder);
 // Tick (each the timers' 10 ms step), each frame drawn as CaptureFrame
 // draws a picture of that size. Progress gets the frames written and the
 // count after each. False, with Reason (Polish), when the folder is
-// refused, a frame cannot be drawn, a write fails or Tick does.
+// refused, a frame cannot be drawn, a write fails or Tick does; a folder it
+// made is removed again when no frame is in it.
 bool RecordSpin(TOstrel& Form, const TSpinRecording& Recording, const std::function<bool()>& Tick,
                 const TTileProgress& Progress, std::string& Reason);

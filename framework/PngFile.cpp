@@ -12,21 +12,32 @@
 #include "PngFile.h"
 
 #include <png.h>
+#include <zlib.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <set>
+#include <string_view>
 
 namespace {
 
@@ -353,7 +364,12 @@ int CreateTemporary(const std::string& folder, std::string& path) {
     path = folder + "/.ostrel-";
     for (std::uint8_t byte : random) path += kLetters[byte % (sizeof kLetters - 1)];
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) {
+      // Held until the file is closed: the sign that a writer lives.
+      flock(fd, LOCK_EX | LOCK_NB);
+      return fd;
+    }
+    if (errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
@@ -377,8 +393,10 @@ void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushBytes(png_structp) {}  // the file is flushed and synced once written
 
-// Writes the PNG stream; false on failure.
-bool WriteInto(png_structp png, png_infop info, TWriteState& s, const TPngRows& rows, std::vector<png_text>& texts) {
+// Writes the PNG stream up to the image data (signature, header, texts),
+// and with libpng's own filter choice the rest too; false on failure.
+bool WriteInto(png_structp png, png_infop info, TWriteState& s, const TPngRows& rows, std::vector<png_text>& texts,
+               const TPngEncoding& encoding) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, &s, WriteBytes, FlushBytes);
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
@@ -387,6 +405,9 @@ bool WriteInto(png_structp png, png_infop info, TWriteState& s, const TPngRows& 
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
   png_write_info(png, info);
+  if (encoding.Filter >= 0) return true;  // the image data is ours (WriteImageData)
+  if (encoding.Level >= 0) png_set_compression_level(png, encoding.Level);
+  if (encoding.Strategy >= 0) png_set_compression_strategy(png, encoding.Strategy);
   for (int y = 0; y < rows.Height; ++y) {
     const std::uint8_t* row = rows.Row(y);
     if (!row) {
@@ -397,6 +418,183 @@ bool WriteInto(png_structp png, png_infop info, TWriteState& s, const TPngRows& 
   }
   png_write_end(png, info);
   return true;
+}
+
+// --- The image data, band by band ------------------------------------------------
+
+// A band's pixels: about this many bytes, whole rows.
+constexpr std::size_t kBandBytes = std::size_t{2} << 20;
+
+int BandRows(int width, int channels) {
+  const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+  return static_cast<int>(std::max<std::size_t>(1, kBandBytes / row));
+}
+
+std::uint8_t Paeth(int a, int b, int c) {
+  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// A band of rows, copied from the source with the row above it (zeros
+// above the first), and its compressed stream once done.
+struct TBand {
+  int Rows = 0;
+  bool Last = false;
+  std::vector<std::uint8_t> Pixels;  // (Rows + 1) rows: the one above, then the band's
+  std::vector<std::uint8_t> Stream;  // raw deflate, ending on a byte boundary
+  uLong Adler = 1;                   // of the filtered bytes
+  uLong FilteredBytes = 0;
+  bool Failed = false;
+};
+
+// Filters and compresses one band: a deflate stream of its own, so that
+// bands can be compressed at once and their streams joined (the last ends
+// the stream; the others end with an empty stored block, on a byte).
+void CompressBand(TBand& band, std::size_t rowBytes, int channels, const TPngEncoding& encoding) {
+  const std::size_t filteredRow = rowBytes + 1;
+  std::vector<std::uint8_t> filtered(filteredRow * static_cast<std::size_t>(band.Rows));
+  for (int y = 0; y < band.Rows; ++y) {
+    const std::uint8_t* above = band.Pixels.data() + static_cast<std::size_t>(y) * rowBytes;
+    const std::uint8_t* row = above + rowBytes;
+    std::uint8_t* out = filtered.data() + static_cast<std::size_t>(y) * filteredRow;
+    *out++ = static_cast<std::uint8_t>(encoding.Filter);
+    const std::size_t c = static_cast<std::size_t>(channels);
+    switch (encoding.Filter) {
+      case 1:
+        for (std::size_t i = 0; i < rowBytes; ++i)
+          out[i] = static_cast<std::uint8_t>(row[i] - (i >= c ? row[i - c] : 0));
+        break;
+      case 2:
+        for (std::size_t i = 0; i < rowBytes; ++i) out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
+        break;
+      case 4:
+        for (std::size_t i = 0; i < rowBytes; ++i)
+          out[i] =
+              static_cast<std::uint8_t>(row[i] - Paeth(i >= c ? row[i - c] : 0, above[i], i >= c ? above[i - c] : 0));
+        break;
+      default: std::memcpy(out, row, rowBytes); break;
+    }
+  }
+  band.Pixels = {};
+  band.FilteredBytes = static_cast<uLong>(filtered.size());
+  band.Adler = adler32(adler32(0, nullptr, 0), filtered.data(), static_cast<uInt>(filtered.size()));
+  z_stream z{};
+  if (deflateInit2(&z, encoding.Level, Z_DEFLATED, -15, 8, encoding.Strategy) != Z_OK) {
+    band.Failed = true;
+    return;
+  }
+  band.Stream.resize(deflateBound(&z, static_cast<uLong>(filtered.size())) + 16);
+  z.next_in = filtered.data();
+  z.avail_in = static_cast<uInt>(filtered.size());
+  z.next_out = band.Stream.data();
+  z.avail_out = static_cast<uInt>(band.Stream.size());
+  const int status = deflate(&z, band.Last ? Z_FINISH : Z_SYNC_FLUSH);
+  band.Failed = band.Last ? status != Z_STREAM_END : status != Z_OK || z.avail_in != 0;
+  band.Stream.resize(band.Stream.size() - z.avail_out);
+  deflateEnd(&z);
+}
+
+void PutBigEndian32(std::uint8_t* out, std::uint32_t value) {
+  out[0] = static_cast<std::uint8_t>(value >> 24);
+  out[1] = static_cast<std::uint8_t>(value >> 16);
+  out[2] = static_cast<std::uint8_t>(value >> 8);
+  out[3] = static_cast<std::uint8_t>(value);
+}
+
+// Writes a chunk; false, with the system's reason in s, when it fails.
+bool WriteChunk(TWriteState& s, const char* type, const std::uint8_t* data, std::size_t length) {
+  std::uint8_t head[8];
+  PutBigEndian32(head, static_cast<std::uint32_t>(length));
+  std::memcpy(head + 4, type, 4);
+  uLong crc = crc32(crc32(0, nullptr, 0), head + 4, 4);
+  if (length > 0) crc = crc32(crc, data, static_cast<uInt>(length));
+  std::uint8_t tail[4];
+  PutBigEndian32(tail, static_cast<std::uint32_t>(crc));
+  errno = 0;
+  if (std::fwrite(head, 1, 8, s.File) == 8 && (length == 0 || std::fwrite(data, 1, length, s.File) == length) &&
+      std::fwrite(tail, 1, 4, s.File) == 4)
+    return true;
+  s.Errno = errno != 0 ? errno : EIO;
+  return false;
+}
+
+// The image data and the end chunk: the rows taken from the top on this
+// thread, the bands filtered and compressed on up to threads at once, each
+// band's stream written as an image data chunk as soon as those before it
+// are. False on failure (s says why).
+bool WriteImageData(TWriteState& s, const TPngRows& rows, const TPngEncoding& encoding) {
+  const std::size_t rowBytes = static_cast<std::size_t>(rows.Width) * static_cast<std::size_t>(rows.Channels);
+  const int bandRows = BandRows(rows.Width, rows.Channels);
+  const int bands = (rows.Height + bandRows - 1) / bandRows;
+  const int threads = std::clamp(encoding.Threads > 0 ? encoding.Threads : UsableCores(), 1, bands);
+  // The zlib header: a 32 KiB window, no dictionary.
+  static constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x01};
+  std::vector<std::uint8_t> previous(rowBytes, 0);
+  std::deque<std::pair<std::unique_ptr<TBand>, std::future<void>>> pending;
+  uLong adler = adler32(0, nullptr, 0);
+  bool first = true, ok = true;
+  // Writes the oldest band once it is compressed.
+  const auto writeOldest = [&] {
+    auto [band, done] = std::move(pending.front());
+    pending.pop_front();
+    if (done.valid()) done.get();  // rethrows what the band threw
+    if (!ok) return;
+    if (band->Failed) {
+      std::snprintf(s.Sink.Message, sizeof s.Sink.Message, "compression failed");
+      ok = false;
+      return;
+    }
+    adler = adler32_combine(adler, band->Adler, static_cast<z_off_t>(band->FilteredBytes));
+    if (first) {
+      band->Stream.insert(band->Stream.begin(), kZlibHeader, kZlibHeader + 2);
+      first = false;
+    }
+    if (band->Last) {
+      std::uint8_t check[4];
+      PutBigEndian32(check, static_cast<std::uint32_t>(adler));
+      band->Stream.insert(band->Stream.end(), check, check + 4);
+    }
+    ok = WriteChunk(s, "IDAT", band->Stream.data(), band->Stream.size());
+  };
+  struct TDrain {  // the threads never outlive what they use
+    decltype(pending)& Pending;
+    ~TDrain() {
+      for (auto& entry : Pending)
+        if (entry.second.valid()) entry.second.wait();
+    }
+  } drain{pending};
+  for (int b = 0; b < bands && ok; ++b) {
+    auto band = std::make_unique<TBand>();
+    const int top = b * bandRows;
+    band->Rows = std::min(bandRows, rows.Height - top);
+    band->Last = b == bands - 1;
+    band->Pixels.resize(rowBytes * static_cast<std::size_t>(band->Rows + 1));
+    std::memcpy(band->Pixels.data(), previous.data(), rowBytes);
+    for (int y = 0; y < band->Rows; ++y) {
+      const std::uint8_t* row = rows.Row(top + y);
+      if (!row) {
+        s.RowFailed = true;
+        return false;
+      }
+      std::memcpy(band->Pixels.data() + rowBytes * static_cast<std::size_t>(y + 1), row, rowBytes);
+    }
+    std::memcpy(previous.data(), band->Pixels.data() + rowBytes * static_cast<std::size_t>(band->Rows), rowBytes);
+    TBand* const raw = band.get();
+    if (threads == 1) {
+      CompressBand(*raw, rowBytes, rows.Channels, encoding);
+      pending.emplace_back(std::move(band), std::future<void>());
+    } else {
+      pending.emplace_back(std::move(band), std::async(std::launch::async, [raw, rowBytes, &rows, &encoding] {
+                             CompressBand(*raw, rowBytes, rows.Channels, encoding);
+                           }));
+    }
+    while (!pending.empty() && (static_cast<int>(pending.size()) > threads ||
+                                (pending.front().second.valid() && pending.front().second.wait_for(std::chrono::seconds(
+                                                                       0)) == std::future_status::ready)))
+      writeOldest();
+  }
+  while (!pending.empty()) writeOldest();
+  return ok && WriteChunk(s, "IEND", nullptr, 0);
 }
 
 // The folder's entry of a file just moved into it, made durable.
@@ -514,8 +712,56 @@ const std::string* FindPngText(const TPngReadResult& Png, const std::string& Key
   return nullptr;
 }
 
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
+void RemoveStaleTemporaries(const std::string& Folder) {
+  // A file no writer has touched for this long, and none holds.
+  constexpr std::time_t kStaleSeconds = 5;
+  DIR* dir = opendir(Folder.c_str());
+  if (!dir) return;
+  const int folder = dirfd(dir);
+  static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != 14 || name.substr(0, 8) != ".ostrel-" ||
+        name.substr(8).find_first_not_of(kLetters) != std::string_view::npos)
+      continue;
+    const int fd = openat(folder, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_mtime + kStaleSeconds <= std::time(nullptr) &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      // Still the same file under that name: then it is removed.
+      struct stat now {};
+      if (fstatat(folder, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == info.st_ino &&
+          now.st_dev == info.st_dev)
+        unlinkat(folder, entry->d_name, 0);
+    }
+    close(fd);
+  }
+  closedir(dir);
+}
+
+namespace {
+// Each folder's stale temporary files are looked for once a process.
+void RemoveStaleTemporariesOnce(const std::string& folder) {
+  static std::mutex mutex;
+  static std::set<std::string> seen;
+  {
+    const std::lock_guard lock(mutex);
+    if (!seen.insert(folder).second) return;
+  }
+  RemoveStaleTemporaries(folder);
+}
+}  // namespace
+
 TPngWriteResult WritePngRows(const std::string& Path, const TPngRows& Rows, const std::vector<TPngText>& Texts,
-                             bool Replace) {
+                             bool Replace, const TPngEncoding& Encoding) {
   if (Rows.Width <= 0 || Rows.Height <= 0 || (Rows.Channels != 3 && Rows.Channels != 4) || !Rows.Row)
     return {TPngError::CannotWrite, "no picture to write"};
   std::vector<png_text> texts(Texts.size());
@@ -533,6 +779,7 @@ TPngWriteResult WritePngRows(const std::string& Path, const TPngRows& Rows, cons
 
   // Hidden, beside the target: the move into place stays on one file system.
   std::string temporary;
+  RemoveStaleTemporariesOnce(FolderOf(target));
   const int fd = CreateTemporary(FolderOf(target), temporary);
   if (fd < 0) return {TPngError::CannotWrite, SystemError(errno)};
   std::FILE* file = fdopen(fd, "wb");
@@ -551,7 +798,8 @@ TPngWriteResult WritePngRows(const std::string& Path, const TPngRows& Rows, cons
   bool written = false;
   const char* thrown = nullptr;
   try {
-    written = png && info && WriteInto(png, info, state, Rows, texts);
+    written = png && info && WriteInto(png, info, state, Rows, texts, Encoding) &&
+              (Encoding.Filter < 0 || WriteImageData(state, Rows, Encoding));
   } catch (const std::bad_alloc&) {
     thrown = "out of memory";
   } catch (...) {
@@ -583,7 +831,7 @@ TPngWriteResult WritePngRows(const std::string& Path, const TPngRows& Rows, cons
 }
 
 TPngWriteResult WritePngFile(const std::string& Path, const TOstrelImage& Image, const std::vector<TPngText>& Texts,
-                             bool Replace) {
+                             bool Replace, const TPngEncoding& Encoding) {
   if (Image.Empty() || (Image.Channels != 3 && Image.Channels != 4) ||
       Image.Pixels.size() != static_cast<std::size_t>(Image.Width) * static_cast<std::size_t>(Image.Height) *
                                  static_cast<std::size_t>(Image.Channels))
@@ -593,5 +841,5 @@ TPngWriteResult WritePngFile(const std::string& Path, const TOstrelImage& Image,
   rows.Height = Image.Height;
   rows.Channels = Image.Channels;
   rows.Row = [&Image](int y) { return Image.Pixel(0, y); };
-  return WritePngRows(Path, rows, Texts, Replace);
+  return WritePngRows(Path, rows, Texts, Replace, Encoding);
 }

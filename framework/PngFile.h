@@ -95,6 +95,32 @@ struct TPngRows {
   std::string Failure = "the picture's rows could not be made";
 };
 
+// How the image data is encoded. The defaults are what every snapshot and
+// recording uses, chosen by measurement over the demo's frames and a
+// photo-like picture (bench/results.md): the Up filter on every row and
+// zlib's run-length strategy (at level 1, which that strategy ignores), a
+// fifth of the time of libpng's adaptive filter at its default level for
+// the demo's frames (files two thirds larger, of large flat areas) and a
+// twentieth for the photo (4 % larger).
+// A picture of more than one band (about 2 MiB of pixels each, fixed by its
+// width alone) has its bands filtered and compressed on several threads,
+// each band an independent deflate stream ending on a byte boundary, the
+// streams joined into one; the file's bytes depend on the picture alone,
+// never on the threads.
+struct TPngEncoding {
+  // The filter of every row: 0 None, 1 Sub, 2 Up, 4 Paeth; -1 libpng's own
+  // writer with its adaptive choice per row (no threads), for comparison.
+  int Filter = 2;
+  int Level = 1;     // zlib's 0 to 9 (-1 with Filter -1: libpng's default)
+  int Strategy = 3;  // zlib's: 0 default, 1 filtered, 3 run lengths (-1: as Level)
+  // The threads that compress bands: 0 the cores this process may use,
+  // 1 the calling thread alone.
+  int Threads = 0;
+};
+
+// The cores this process may run on (its CPU affinity), at least 1.
+int UsableCores();
+
 // Writes the rows (3 or 4 channels) with the given text chunks to Path:
 // first to a temporary file of a short name in the same folder, then moved
 // into place and the folder synced, so a failure leaves no partial file
@@ -102,7 +128,13 @@ struct TPngRows {
 // Path is never overwritten (TPngError::Exists). The file gets the
 // permissions a new file gets (0666 less the umask).
 TPngWriteResult WritePngRows(const std::string& Path, const TPngRows& Rows, const std::vector<TPngText>& Texts,
-                             bool Replace);
+                             bool Replace, const TPngEncoding& Encoding = {});
 // The same for a picture in memory.
 TPngWriteResult WritePngFile(const std::string& Path, const TOstrelImage& Image, const std::vector<TPngText>& Texts,
-                             bool Replace);
+                             bool Replace, const TPngEncoding& Encoding = {});
+
+// Removes the temporary files a writer of this program left in Folder when
+// it was killed mid-write: the hidden ".ostrel-" files no living writer
+// holds (each writer keeps a lock on its own) and that have not changed for
+// a few seconds. WritePngRows does it once per folder and process.
+void RemoveStaleTemporaries(const std::string& Folder);

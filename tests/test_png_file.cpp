@@ -3,14 +3,18 @@
 // refused with its reason.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -183,6 +187,85 @@ TEST_F(PngFile, RowsComeOneAtATimeIntoAHiddenFileOfAShortName) {
   rows.Row = [](int) -> const std::uint8_t* { throw std::bad_alloc(); };
   EXPECT_EQ(WritePngRows(FFolder / "thrown.png", rows, {}, true).Error, TPngError::CannotWrite);
   EXPECT_EQ(Files(), std::vector<std::string>{name});
+}
+
+// The encoder's settings and its bands: a picture of many bands (2 MiB of
+// pixels each) compressed on several threads reads back pixel for pixel in
+// every filter and channel count, and its bytes do not depend on the
+// threads. Rows taken one by one from a source come out the same as the
+// image in memory.
+TEST_F(PngFile, EveryFilterAndBandingReadsBackTheSamePixels) {
+  struct Case {
+    const char* name;
+    TOstrelImage image;
+    TPngEncoding encoding;
+  };
+  TOstrelImage wide = Gradient(3000, 1100, 4);                                      // 13.2 MB: 7 bands
+  for (std::size_t i = 0; i < wide.Pixels.size(); i += 97) wide.Pixels[i] ^= 0x5A;  // not only runs
+  const TOstrelImage noise = Noise(1500, 1200);                                     // 5.4 MB: 3 bands
+  const Case cases[] = {
+      {"none", noise, {0, 6, 0, 0}},      {"sub", wide, {1, 1, 3, 0}},
+      {"up (the default)", wide, {}},     {"paeth", wide, {4, 2, 1, 0}},
+      {"up, rgb", noise, {2, 1, 3, 0}},   {"libpng's own filters", noise, {-1, -1, -1, 1}},
+      {"one row", Gradient(5, 1, 3), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPngEncoding one = c.encoding;
+    one.Threads = 1;
+    TPngEncoding many = c.encoding;
+    many.Threads = 5;
+    ASSERT_TRUE(WritePngFile(FFolder / "one.png", c.image, {{"Software", "bands"}}, true, one).Ok());
+    ASSERT_TRUE(WritePngFile(FFolder / "many.png", c.image, {{"Software", "bands"}}, true, many).Ok());
+    TPngRows rows;
+    rows.Width = c.image.Width;
+    rows.Height = c.image.Height;
+    rows.Channels = c.image.Channels;
+    std::vector<std::uint8_t> row;  // each row's bytes change once the next is asked for
+    rows.Row = [&](int y) {
+      row.assign(c.image.Pixel(0, y), c.image.Pixel(0, y) + std::size_t(c.image.Width) * c.image.Channels);
+      return row.data();
+    };
+    ASSERT_TRUE(WritePngRows(FFolder / "rows.png", rows, {{"Software", "bands"}}, true, many).Ok());
+    const std::vector<std::uint8_t> bytes = ReadBytes(FFolder / "one.png");
+    EXPECT_EQ(ReadBytes(FFolder / "many.png"), bytes);
+    EXPECT_EQ(ReadBytes(FFolder / "rows.png"), bytes);
+    TPngReadOptions options;
+    options.MaxMemory = std::uint64_t{64} << 20;
+    const TPngReadResult png = ReadPngFile(FFolder / "many.png", options);
+    ASSERT_TRUE(png.Ok()) << png.Detail;
+    EXPECT_EQ(png.Image.Channels, c.image.Channels);
+    EXPECT_TRUE(png.Image.Pixels == c.image.Pixels);
+    ASSERT_NE(FindPngText(png, "Software"), nullptr);
+  }
+}
+
+// A writer killed mid-write leaves its temporary file; the next write into
+// that folder removes it, and only it: not one a living writer holds (its
+// lock), nor one just made, nor a file of another name.
+TEST_F(PngFile, AWriteRemovesTheTemporaryFilesKilledWritersLeft) {
+  const auto make = [&](const std::string& name, bool old) {
+    const std::string path = FFolder / name;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    EXPECT_GE(fd, 0) << name;
+    if (old) {
+      const timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+      futimens(fd, times);
+    }
+    return fd;
+  };
+  close(make(".ostrel-Stale1", true));
+  close(make(".ostrel-fresh1", false));
+  close(make(".ostrel-x", true));
+  close(make("ostrel-Stale2", true));
+  const int held = make(".ostrel-Held01", true);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  ASSERT_TRUE(WritePngFile(FFolder / "new.png", Gradient(4, 4, 3), {}, false).Ok());
+  std::vector<std::string> files = Files();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files,
+            (std::vector<std::string>{".ostrel-Held01", ".ostrel-fresh1", ".ostrel-x", "new.png", "ostrel-Stale2"}));
+  close(held);
 }
 
 TEST_F(PngFile, RefusesWhatIsNotAWholePng) {

@@ -6,6 +6,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -166,6 +167,92 @@ TEST(Recording, WaitsForSlowWritersAndLosesNoFrame) {
   }
 }
 
+// The queue is bounded in bytes too: with room for two frames' pixels, the
+// writer holding one and one queued, a third waits; a frame larger than
+// the bound is taken alone.
+TEST(Recording, HoldsNoMoreBytesThanItsBound) {
+  TTempFolder folder;
+  const std::size_t frame = NumberedFrame(1).Pixels.size();
+  std::mutex gate;
+  gate.lock();
+  {
+    TFrameRecorder recorder(folder.Path, 1, 100, 2 * frame);
+    recorder.BeforeWrite = [&](int number) {
+      if (number == 1) const std::lock_guard wait(gate);
+    };
+    std::thread ui([&] {
+      for (int k = 1; k <= 5; ++k) ASSERT_TRUE(recorder.Add(NumberedFrame(k), {}));
+    });
+    while (recorder.Added() < 2) std::this_thread::yield();
+    bool held = true;
+    for (int i = 0; i < 1000; ++i) {
+      held = held && recorder.Added() == 2;
+      std::this_thread::yield();
+    }
+    gate.unlock();
+    EXPECT_TRUE(held);
+    ui.join();
+    TOstrelImage large = NumberedFrame(6);
+    large.Height = 12;
+    large.Pixels.resize(3 * frame, 6);
+    EXPECT_TRUE(recorder.Add(std::move(large), {}));
+    recorder.Finish();
+    EXPECT_EQ(recorder.Written(), 6);
+  }
+  EXPECT_EQ(FilesIn(folder.Path).size(), 6u);
+}
+
+// A write that fails while other writers have finished later frames: those
+// go, so that the folder holds 1 to N with no gap, and Written counts them.
+TEST(Recording, AFailedFrameLeavesNoGapAfterIt) {
+  TTempFolder folder;
+  {
+    TFrameRecorder recorder(folder.Path, 4, 8);
+    recorder.BeforeWrite = [&](int number) {
+      if (number != 3) return;
+      // Frame 3 cannot be written (its name is taken by a folder), and
+      // fails only once 4 and 5 are in place.
+      mkdir((folder.Path + "/" + FrameFileName(3)).c_str(), 0700);
+      const auto there = [&](int k) { return access((folder.Path + "/" + FrameFileName(k)).c_str(), F_OK) == 0; };
+      for (int i = 0; i < 20000 && !(there(4) && there(5)); ++i) usleep(100);
+    };
+    for (int k = 1; k <= 5; ++k) ASSERT_TRUE(recorder.Add(NumberedFrame(k), {}));
+    recorder.Finish();
+    EXPECT_TRUE(recorder.Failed());
+    EXPECT_EQ(recorder.Written(), 2);
+    EXPECT_NE(recorder.Reason().find(FrameFileName(3)), std::string::npos) << recorder.Reason();
+  }
+  rmdir((folder.Path + "/" + FrameFileName(3)).c_str());
+  EXPECT_EQ(FilesIn(folder.Path), (std::vector<std::string>{FrameFileName(1), FrameFileName(2)}));
+}
+
+// A frame of more bytes than a recording holds is drawn and written band by
+// band, as a snapshot: the same pixels as a recording held whole.
+TEST(Recording, FramesLargerThanTheBoundGoBandByBand) {
+  TTempFolder folder;
+  const auto record = [&](const std::string& name, std::size_t mostBytes) {
+    TViewerHost host;
+    TTestViewer demo = host.Create<TForm1>(200, 150);
+    EXPECT_TRUE(demo.Check()) << demo.Check().Message;
+    TSpinRecording recording;
+    recording.Folder = folder.Path + "/" + name;
+    recording.Frames = 3;
+    recording.MostBytes = mostBytes;
+    std::string reason;
+    EXPECT_TRUE(RecordSpin(
+        *demo.Form(), recording, [&] { return static_cast<bool>(host.Advance(10)); }, {}, reason))
+        << reason;
+  };
+  record("whole", kRecordingBytes);
+  record("bands", 4000);
+  for (int k = 1; k <= 3; ++k) {
+    const TPngReadResult whole = ReadPngFile(folder.Path + "/whole/" + FrameFileName(k));
+    const TPngReadResult bands = ReadPngFile(folder.Path + "/bands/" + FrameFileName(k));
+    ASSERT_TRUE(whole.Ok() && bands.Ok()) << k;
+    EXPECT_TRUE(whole.Image.Pixels == bands.Image.Pixels) << k;
+  }
+}
+
 TEST(Recording, FinishesTheQueuedFramesWhenItEnds) {
   TTempFolder folder;
   {
@@ -256,6 +343,28 @@ TEST_F(RecordingKey, ClosingTheViewerFinishesTheFramesQueued) {
   const int drawn = form->Frames - first;
   form.reset();
   EXPECT_EQ(FilesIn(recording).size(), static_cast<std::size_t>(drawn));
+}
+
+// A disk too full for a single frame: the box says so, and the recording
+// leaves no folder, nor a temporary file.
+TEST_F(RecordingKey, ARecordingOfNoFrameLeavesNoFolder) {
+  const std::string disk = folder.Path + "/disk";
+  mkdir(disk.c_str(), 0700);
+  if (!MountSmallDisk(disk, "size=64k")) GTEST_SKIP() << "the full disk needs root, to mount a small tmpfs";
+  {
+    std::ofstream filler(disk + "/.filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && filler.write(block.data(), static_cast<std::streamsize>(block.size())); ++i) {
+    }
+  }
+  const TEnvironment onDisk("HOME", disk);
+  CtrlR();
+  ASSERT_EQ(FilesIn(disk).size(), 2u);
+  for (int i = 0; i < 400 && RecordedBoxes().empty(); ++i) DrawFrames(1);
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_NE(RecordedBoxes()[0].Text.find("Nie zapisano żadnej klatki"), std::string::npos) << RecordedBoxes()[0].Text;
+  EXPECT_EQ(FilesIn(disk), std::vector<std::string>{".filler"});
+  umount2(disk.c_str(), MNT_DETACH);
 }
 
 TEST_F(RecordingKey, AFullDiskEndsTheRecordingWithABox) {

@@ -5,6 +5,7 @@
 // RunViewer through an installed program (tests/consumer).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "OstrelOptions.h"
+#include "OstrelRecording.h"
 #include "PngFile.h"
 #include "SnapshotView.h"
 #include "ViewSupport.h"
@@ -112,6 +114,8 @@ TEST(ViewerOptions, ReadsThePicturesOptions) {
     EXPECT_EQ(result.Options.Spin, c.Spin);
   }
   EXPECT_FALSE(std::filesystem::exists(folder.Path + "/new"));  // made only when recording
+  EXPECT_EQ(Parse({"--damping", "0.25"}).Options.Damping, 0.25f);
+  EXPECT_EQ(Parse({"--spin", "1,0"}).Options.Damping, std::nullopt);
 }
 
 // The framework's language for one test: English while it lives, then
@@ -143,6 +147,9 @@ TEST(ViewerOptions, RefusesBadPicturesOptions) {
       {{"--spin", "1"}, "bad --spin '1': expected SPEEDPHI,SPEEDTHETA"},
       {{"--spin", "1,nan"}, "bad --spin '1,nan'"},
       {{"--spin", "1,2", "--spin", "1,2"}, "--spin given twice"},
+      {{"--damping", "-0.1"}, "bad --damping '-0.1': expected a number from 0"},
+      {{"--damping", "inf"}, "bad --damping 'inf'"},
+      {{"--damping", "0", "--damping", "1"}, "--damping given twice"},
   };
   for (const auto& [args, reason] : cases) {
     const TOptionsResult result = Parse(args);
@@ -366,10 +373,11 @@ TEST(ViewerOptions, AProgramsOwnOptionsDeclaredWrongFailWhateverTheLine) {
 
 TEST(ViewerOptions, HelpShowsTheArgumentsOwnOptionsAndDescribedKeys) {
   const std::string help = ViewerUsage(MoleculeProgram("[FILE.xyz]"));
-  EXPECT_NE(help.find("       mol-viewer [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA]\n"
-                      "                  [--snapshot FILE.png | --record DIR --frames N] [--supersample K]\n"
-                      "                  [--labels] [--bonds N] [--scale K] [--title TEXT] [FILE.xyz]\n"),
-            std::string::npos)
+  EXPECT_NE(
+      help.find("       mol-viewer [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA] [--damping D]\n"
+                "                  [--snapshot FILE.png | --record DIR --frames N] [--supersample K]\n"
+                "                  [--labels] [--bonds N] [--scale K] [--title TEXT] [FILE.xyz]\n"),
+      std::string::npos)
       << help;
   const std::size_t frameworkOptions = help.find("  --spin PHI,THETA");
   const std::size_t own = help.find(
@@ -509,6 +517,55 @@ TEST_F(ApplyOptions, ASnapshotOfAnotherSizeIsDrawnInTiles) {
   const TPngReadResult png = ReadPngFile(*options.Snapshot);
   ASSERT_TRUE(png.Ok()) << png.Detail;
   EXPECT_EQ(png.Image.Pixels, form->CaptureFrame(700, 90, 3).Pixels);
+}
+
+// --record is a turntable: with the viewer's own damping left as it is
+// (0.3, which stops a spin of 10 within half a turn), 360 frames of
+// --spin 10,0 are one whole turn at a constant speed, so frame k + 360 is
+// frame k again; --damping gives the spin a damping of its own.
+TEST_F(ApplyOptions, ARecordingSpinsAtAConstantSpeedUnlessDampingIsGiven) {
+  ASSERT_GT(form->SwobodneObrotyWygaszanie(), 0.0f);
+  struct TCase {
+    const char* Name;
+    std::optional<float> Damping;
+    bool WholeTurn;
+  };
+  const TCase cases[] = {{"undamped", std::nullopt, true}, {"--damping 0.3", 0.3f, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    form->ApplyView(kShown);
+    TViewerOptions options;
+    options.Record = folder.Path + "/" + (c.Damping ? "damped" : "turntable");
+    // Counted from frame 2: here the spin starts on the real clock, which
+    // a slow build may let tick once before the recording's first step
+    // (a program steps its clock from before the viewer exists).
+    options.Frames = 362;
+    options.Size = TClientSize{48, 36};
+    options.Spin = std::pair{10.0f, 0.0f};
+    options.Damping = c.Damping;
+    EXPECT_EQ(ApplyViewerOptions(*form, options, Program()), 0);
+    const auto frame = [&](int number) { return ReadPngFile(*options.Record + "/" + FrameFileName(number)); };
+    const auto view = [&](int number) {
+      TOstrelView stored;
+      std::string reason;
+      EXPECT_TRUE(ReadSnapshotView(*options.Record + "/" + FrameFileName(number), stored, reason)) << reason;
+      return stored;
+    };
+    // Pixels apart, beyond the rounding of the turned angle's sine.
+    const auto differ = [&](int a, int b) {
+      const TOstrelImage first = frame(a).Image, second = frame(b).Image;
+      int pixels = 0;
+      for (std::size_t i = 0; i + 2 < first.Pixels.size() && first.Pixels.size() == second.Pixels.size(); i += 3)
+        pixels += std::memcmp(&first.Pixels[i], &second.Pixels[i], 3) != 0;
+      return first.Pixels.size() != second.Pixels.size() || pixels > 4;
+    };
+    EXPECT_TRUE(differ(182, 2));  // half a turn on: another picture
+    EXPECT_EQ(differ(362, 2), !c.WholeTurn);
+    if (c.WholeTurn) {
+      EXPECT_NEAR(view(362).Phi - view(2).Phi, 360.0f, 1e-3f);
+      EXPECT_NEAR(view(182).Phi - view(2).Phi, 180.0f, 1e-3f);
+    }
+  }
 }
 
 TEST_F(ApplyOptions, ARecordingWritesItsFramesAndEndsTheProgram) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -315,6 +316,19 @@ class TApplication : public TComponent {
 
 /// The application object.
 extern TApplication* const Application;
+
+/// Registers work to run when the display is lost and the process is about
+/// to end at once (the X server went away: Xlib cannot go on; a Wayland
+/// compositor that left SDL's wait hanging): writing out what a program
+/// holds, such as the files of a recording. A hook runs on the thread that
+/// found the loss, never talks to the display and never returns to the
+/// loop; the hooks run in the order they were added.
+/// \param Hook the work
+/// \return its number, for RemoveDisplayLostHook
+int AddDisplayLostHook(std::function<void()> Hook);
+/// Removes a hook AddDisplayLostHook added; waits while the hooks run.
+/// \param Id its number; 0 or one removed already does nothing
+void RemoveDisplayLostHook(int Id);
 
 /// The screen the forms are shown on.
 class TScreen {

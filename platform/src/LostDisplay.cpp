@@ -25,7 +25,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include "Forms.h"
 
 namespace {
 
@@ -56,6 +62,7 @@ void Watch(int connection, int stop) {
   if (fds[1].revents || !(fds[0].revents & (POLLHUP | POLLERR))) return;
   pollfd wait{stop, POLLIN, 0};
   if (poll(&wait, 1, kGraceMs) != 0 || gNoted) return;
+  backend::RunDisplayLostHooks();
   const std::string message =
       std::string(program_invocation_short_name) + ": lost the display " + WaylandName() + " (its server went away)\n";
   if (write(STDERR_FILENO, message.data(), message.size()) < 0) _exit(1);
@@ -71,9 +78,41 @@ void* WaylandFunction(const char* name) {
   return function;
 }
 
+// The hooks of AddDisplayLostHook. Never destroyed: a hook may run at the
+// process's end. Recursive: a hook may add or remove one.
+struct THooks {
+  std::recursive_mutex Mutex;
+  std::vector<std::pair<int, std::function<void()>>> List;
+  int Next = 0;
+};
+THooks& gHooks = *new THooks;
+
 }  // namespace
 
+int AddDisplayLostHook(std::function<void()> Hook) {
+  const std::lock_guard lock(gHooks.Mutex);
+  gHooks.List.emplace_back(++gHooks.Next, std::move(Hook));
+  return gHooks.Next;
+}
+
+void RemoveDisplayLostHook(int Id) {
+  const std::lock_guard lock(gHooks.Mutex);
+  std::erase_if(gHooks.List, [Id](const auto& hook) { return hook.first == Id; });
+}
+
 namespace backend {
+
+void RunDisplayLostHooks() {
+  const std::lock_guard lock(gHooks.Mutex);
+  // A copy: a hook that removes itself leaves the rest to run.
+  const auto hooks = gHooks.List;
+  for (const auto& [id, hook] : hooks) {
+    try {
+      if (hook) hook();
+    } catch (...) {  // the process ends anyway; the next hook still runs
+    }
+  }
+}
 
 void NoteLostDisplay(const std::string& name) {
   if (gLost && !gLost->empty()) return;

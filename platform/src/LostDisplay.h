@@ -32,6 +32,9 @@ const std::string& LostDisplayMessage();
 // windows and contexts are then left as they are, for the process's end.
 bool DisplayLost();
 
+// Runs the hooks AddDisplayLostHook added, before the process ends.
+void RunDisplayLostHooks();
+
 // Forgets the Wayland connection, when SDL stops. A loss stays: the
 // application does not start again on a display it lost.
 void ForgetWaylandConnection();

@@ -7,7 +7,8 @@
 // which runs in the pushing thread, makes a descriptor the wait polls too
 // readable whenever the event comes from a thread other than the user
 // interface's. An I/O error on the connection (the X server went away)
-// ends the process with a message that names the display. The functions come from the Xlib
+// ends the process with a message that names the display, after the
+// program's display-lost hooks. The functions come from the Xlib
 // SDL loaded (RTLD_NOLOAD).
 #include "X11Connection.h"
 
@@ -37,6 +38,8 @@ int ConnectionLost(Display* display) {
   const auto displayString = backend::XlibFunction<char* (*)(Display*)>("XDisplayString");
   const char* name = displayString ? displayString(display) : nullptr;
   backend::NoteLostDisplay(name && *name ? name : "(X11)");
+  // The program's own work that needs no display (files being written).
+  backend::RunDisplayLostHooks();
   std::fflush(stdout);
   const std::string message = std::string(program_invocation_short_name) + ": " + backend::LostDisplayMessage() + "\n";
   if (write(STDERR_FILENO, message.data(), message.size()) < 0) _exit(1);

@@ -98,6 +98,38 @@ done
 cmp -s "$E2E_TMP/first.png" "$E2E_TMP/second.png" || e2e_fail "two snapshots of the same view differ"
 e2e_log "--snapshot --size 640x480: the same bytes twice"
 
+# A turntable: the demo's own damping left as it is, 360 frames of
+# --spin 10,0 are one whole turn at a constant speed: frame 361's view is
+# frame 1's a turn on (and its picture frame 1's, but for the rounding of
+# the turned angle's sine, a pixel or so), frame 181's half a turn on.
+headless turntable --size 160x120 --view "$VIEW" --spin 10,0 --record "$E2E_TMP/turntable" --frames 361
+(( E2E_STATUS == 0 )) || e2e_fail "--record --frames 361 exited with code $E2E_STATUS"
+turned() { identify -format '%[ostrel-view]' "$E2E_TMP/turntable/$1.png" | sed -n 's/.* phi=\([^ ]*\) .*/\1/p'; }
+[[ "$(turned 000001) $(turned 000181) $(turned 000361)" == "25 205 385" ]] ||
+  e2e_fail "--spin 10,0 turned to $(turned 000001), $(turned 000181), $(turned 000361) at frames 1, 181, 361"
+differing=$(compare -metric AE "$E2E_TMP/turntable/000001.png" "$E2E_TMP/turntable/000361.png" null: 2>&1 || true)
+(( differing <= 16 )) || e2e_fail "frame 361 differs from frame 1 in $differing pixels"
+rm -rf "$E2E_TMP/turntable"
+e2e_log "--record --spin 10,0: frames 1, 181, 361 at phi 25, 205, 385; 361 is 1 but for $differing pixels"
+
+# A recording of frames far larger than it may hold (201 MB each, against
+# its bound of 256 MiB): drawn and written band by band, its peak resident
+# size stays that of one band of tiles, not of the frames (four whole
+# frames would be 805 MB).
+readonly RECORD_MEMORY_LIMIT_KB=$(( 600 * 1024 ))
+e2e_require_tools /usr/bin/time
+e2e_start_program record-big env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen HOME="$home" \
+  /usr/bin/time -f '%M' -o "$E2E_TMP/record-big.rss" "$DEMO" --size 8192x8192 --view "$VIEW" --spin 20,0 \
+  --record "$E2E_TMP/big-frames" --frames 4
+e2e_wait_exit "$E2E_PID" "$EXIT_SECONDS"
+(( E2E_STATUS == 0 )) || e2e_fail "--record --size 8192x8192 exited with code $E2E_STATUS"
+[[ $(cd "$E2E_TMP/big-frames" && echo *) == "000001.png 000002.png 000003.png 000004.png" ]] ||
+  e2e_fail "--record at 8192x8192 wrote: $(ls -A "$E2E_TMP/big-frames")"
+rss=$(tail -n 1 "$E2E_TMP/record-big.rss")
+(( rss < RECORD_MEMORY_LIMIT_KB )) || e2e_fail "--record at 8192x8192 took $rss kB, more than $RECORD_MEMORY_LIMIT_KB"
+rm -rf "$E2E_TMP/big-frames"
+e2e_log "--record at 8192x8192: 4 frames, peak resident size $rss kB"
+
 e2e_start_desktop
 e2e_start_app demo env -u XDG_CONFIG_HOME HOME="$home" "$DEMO" --size "$SIZE" --view "$VIEW"
 demo_pid=$E2E_PID

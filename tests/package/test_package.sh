@@ -137,7 +137,7 @@ check_fields() {
   # Wayland, the message boxes' font).
   depends_on "$program_deb" libc6 libstdc++6 libgcc-s1 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 libpng16-16 \
     libopengl0 libglu1-mesa libgl1 libegl1 fonts-dejavu-core
-  depends_on "$dev_deb" libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev libgl-dev libglu1-mesa-dev
+  depends_on "$dev_deb" libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev zlib1g-dev libgl-dev libglu1-mesa-dev
   # ImGui only for the viewers that link Ostrel::imgui.
   [[ $(dpkg-deb -f "$dev_deb" Recommends) == *libimgui-dev* ]] ||
     e2e_fail "libostrel-dev does not recommend libimgui-dev"
