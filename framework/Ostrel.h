@@ -56,6 +56,16 @@ struct TOstrelOverlayState;
 struct TOstrelPathState;
 struct TCameraPath;
 
+/// What a recording (Ctrl+R) writes: numbered PNG files in a folder, or one
+/// film through FFmpeg's libraries (a build without them refuses a film
+/// with a box).
+enum class TRecordingFormat {
+  Pictures,  ///< 000001.png, 000002.png, ... in a new folder
+  Ffv1,      ///< FFV1 in Matroska (.mkv): lossless, frame for frame the PNG files' pixels
+  H264,      ///< H.264 in MP4 (.mp4), 4:2:0, for common players
+  Vp9,       ///< VP9 in WebM (.webm), 4:2:0
+};
+
 /// The horizontal field of view, in degrees, of the projection a viewer has
 /// unless set otherwise: that of the near plane's edges at +-0.1 and a
 /// distance of 0.3.
@@ -619,6 +629,11 @@ class TOstrel : public TForm {
   /// of either form, SaveSnapshot, Ctrl+S, Ctrl+Shift+S, Ctrl+R, --snapshot
   /// and --record.
   bool PicturesShowInterface = false;
+  /// What Ctrl+R records into: numbered PNG files in a new folder (the
+  /// default), or one film in the pictures folder, named as the folder would
+  /// be with the film's ending (.mkv, .mp4, .webm), a presented frame a
+  /// frame at 100 frames a second.
+  TRecordingFormat RecordingFormat = TRecordingFormat::Pictures;
 
   /// Where the frame being drawn goes: the window's frame, or one tile of a
   /// picture. Drawn pixels are the target's (a supersampled picture has
@@ -781,7 +796,7 @@ class TOstrel : public TForm {
   void BigSnapshotToPicturesFolder();
 
   // Recording every presented frame, Ctrl+R (OstrelRecording.cpp).
-  class TFrameRecorder* FRecorder = nullptr;
+  class TRecorder* FRecorder = nullptr;
   TTimer* FRecordingTimer = nullptr;
   std::string FCaptionBeforeRecording;
   void ToggleRecording();
