@@ -261,7 +261,7 @@ void TFilmRecorder::Encoder() {
       // No film is left of a failed one: nothing more is encoded.
       writer.reset();
       FFailed = true;
-      FReason = reason + ": " + FPath;
+      FReason = reason;
       FWritten = 0;
       for (const TOstrelImage& queued : FQueue) FBytes -= queued.Pixels.size();
       FQueue.clear();
@@ -280,7 +280,7 @@ void TFilmRecorder::Encoder() {
     lock.lock();
     if (!finished) {
       FFailed = true;
-      FReason = reason + ": " + FPath;
+      FReason = reason;
       FWritten = 0;
     }
   }
