@@ -207,8 +207,9 @@ void SetupProjection(TOstrel& Form) {
 // --- Window procedure, window keys, about box ---------------------------------
 
 void TOstrel::WndProc(TMessage& Message) {
+  const unsigned plays = PathPlays();
   TForm::WndProc(Message);
-  if (EndPathOnInput(Message)) return;
+  if (EndPathOnInput(Message, plays)) return;
   switch (Message.Msg) {
     case WM_SIZE:
     case WM_SIZING:

@@ -866,9 +866,13 @@ class TOstrel : public TForm {
   // The path keys: Ctrl+K, Ctrl+Shift+K, Ctrl+P, Ctrl+Shift+P,
   // Ctrl+Shift+C; true when the key was one of them.
   bool PathKey(WPARAM key, LPARAM flags);
-  // A key or button press during playback ends it; true when that press
-  // is the one that stops it (Ctrl+P), so it does nothing more.
-  bool EndPathOnInput(const TMessage& Message);
+  // A key or button press during playback ends it, unless the playback was
+  // started after PlaysBefore (by the viewer's own handler of that press);
+  // true when the press is the one that stops it (Ctrl+P), so it does
+  // nothing more.
+  bool EndPathOnInput(const TMessage& Message, unsigned PlaysBefore);
+  // How many playbacks have started.
+  unsigned PathPlays() const;
   // A path's text, from the clipboard or a dropped file, made the path.
   bool LoadCameraPathText(const std::string& Text);
   // A dropped file that holds a path's text; false for any other file.

@@ -11,4 +11,5 @@ struct TOstrelPathState {
   std::unique_ptr<TCameraPathCurve> Curve;  // while playing
   bool Loop = false;
   double Elapsed = 0;  // milliseconds of playback so far
+  unsigned Plays = 0;  // playbacks started, to tell one from the next
 };

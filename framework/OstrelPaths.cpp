@@ -60,8 +60,11 @@ TOstrelPathState& TOstrel::PathState() {
   return *FPathState;
 }
 
-bool TOstrel::EndPathOnInput(const TMessage& Message) {
-  if (!PlayingCameraPath()) return false;
+unsigned TOstrel::PathPlays() const { return FPathState ? FPathState->Plays : 0; }
+
+bool TOstrel::EndPathOnInput(const TMessage& Message, unsigned PlaysBefore) {
+  // A playback the viewer's own handler of this very press started goes on.
+  if (!PlayingCameraPath() || PathPlays() != PlaysBefore) return false;
   switch (Message.Msg) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -105,6 +108,7 @@ bool TOstrel::PlayCameraPath(bool Loop) {
   state.Curve = std::move(curve);
   state.Loop = Loop;
   state.Elapsed = 0;
+  ++state.Plays;
   if (!FPathTimer) {
     FPathTimer = new TTimer(this);
     FPathTimer->SetEnabled(false);

@@ -100,6 +100,27 @@ TEST_F(CameraPathPlayback, AnyPressEndsPlaybackAndCtrlPStopsIt) {
   }
 }
 
+// A viewer's own key that starts the playback: its press does not end
+// what it started, and the next press does.
+TEST_F(CameraPathPlayback, AViewersOwnKeyPlaysThePath) {
+  TCameraPath path;
+  path.Views = {At(10, 0, 0), At(10, 90, 0)};
+  form->SetCameraPath(path);
+  form->KeyPreview = true;
+  form->OnKeyDown = [this](TObject*, WORD& Key, TShiftState) {
+    if (Key == 'T') form->PlayCameraPath(true);
+  };
+  OSTREL_ASSERT_OK(viewer.Key('T'));
+  EXPECT_TRUE(form->PlayingCameraPath());
+  OSTREL_ASSERT_OK(viewer.Advance(500));
+  EXPECT_TRUE(form->PlayingCameraPath());
+  OSTREL_ASSERT_OK(viewer.Key('T'));  // plays it again from the start
+  EXPECT_TRUE(form->PlayingCameraPath());
+  EXPECT_EQ(form->View(), path.Views.front());
+  OSTREL_ASSERT_OK(viewer.Key('Q'));
+  EXPECT_FALSE(form->PlayingCameraPath());
+}
+
 TEST_F(CameraPathPlayback, ALoopGoesOnAndAStillPathDoesNotPlay) {
   TCameraPath path;
   path.Seconds = 1;
