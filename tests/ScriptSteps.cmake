@@ -73,6 +73,8 @@ function(extract_blocks document marker destination names_var)
 endfunction()
 
 # install_to(BUILD_DIR PREFIX): installs the build tree into PREFIX, quietly.
+# Each test installs into a prefix of its own, so they run side by side (the
+# build tree's install manifest, the one file they share, is never read).
 function(install_to build_dir prefix)
   execute_process(COMMAND ${CMAKE_COMMAND} --install ${build_dir} --prefix ${prefix}
                   RESULT_VARIABLE rc OUTPUT_QUIET)

@@ -11,9 +11,12 @@
 // cannot run on a thread that never comes back.
 #include "LostDisplay.h"
 
+#include "WaylandWait.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <poll.h>
 
 #include <sys/eventfd.h>
@@ -78,6 +81,23 @@ void* WaylandFunction(const char* name) {
   return function;
 }
 
+// Holds a reference to libdecor and its decoration plugin, loaded by SDL
+// with its first Wayland window: SDL unloads them when it stops, and the
+// memory the plugin's font and drawing libraries keep would then outlive
+// the globals that point to it, unnamed for a leak checker.
+void KeepLibdecorLoaded() {
+  std::vector<std::string> modules;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t /*size*/, void* found) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("/libdecor") != std::string::npos) static_cast<std::vector<std::string>*>(found)->push_back(name);
+        return 0;
+      },
+      &modules);
+  // Never closed: the reference is the point.
+  for (const std::string& module : modules) static_cast<void>(dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD));
+}
+
 // The hooks of AddDisplayLostHook. Never destroyed: a hook may run at the
 // process's end. Recursive: a hook may add or remove one.
 struct THooks {
@@ -127,10 +147,14 @@ void NoteWaylandConnection(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return;
   gWayland = info.info.wl.display;
+  KeepLibdecorLoaded();
   const auto getFd = reinterpret_cast<int (*)(void*)>(WaylandFunction("wl_display_get_fd"));
   gWatch.Stop = getFd ? eventfd(0, EFD_CLOEXEC) : -1;
   if (gWatch.Stop >= 0) gWatch.Thread = std::thread(Watch, getFd(gWayland), gWatch.Stop);
+  NoteWaylandWait();
 }
+
+void* NotedWaylandDisplay() { return gWayland; }
 
 void CheckWaylandConnection() {
   if (!gWayland || DisplayLost()) return;
@@ -151,6 +175,7 @@ const std::string& LostDisplayMessage() {
 bool DisplayLost() { return gLost && !gLost->empty(); }
 
 void ForgetWaylandConnection() {
+  ForgetWaylandWait();
   gWayland = nullptr;
   if (gWatch.Stop < 0) return;
   const std::uint64_t one = 1;

@@ -32,6 +32,9 @@ const std::string& LostDisplayMessage();
 // windows and contexts are then left as they are, for the process's end.
 bool DisplayLost();
 
+// The wl_display of SDL's windows, once noted; null elsewhere.
+void* NotedWaylandDisplay();
+
 // Runs the hooks AddDisplayLostHook added, before the process ends.
 void RunDisplayLostHooks();
 

@@ -2,8 +2,9 @@
 // clock, the modal and handler scopes, and the forms released for the loop
 // to destroy.
 //
-// One user-interface thread. The loop blocks in SDL_WaitEventTimeout until
-// the next event or the next timer deadline, so an idle program burns no CPU.
+// One user-interface thread. The loop blocks in SDL_WaitEventTimeout (on
+// Wayland in a wait of its own, WaylandWait.cpp) until the next event or
+// the next timer deadline, so an idle program burns no CPU.
 // Each round takes everything SDL has queued into the platform's own queue
 // (EventQueue.h), where pointer moves, exposes and size changes collapse as
 // on the desktop platform the forms were written for; then it dispatches
@@ -27,6 +28,7 @@
 #include "OffscreenDrawable.h"
 #include "TestClock.h"
 #include "TimerSchedule.h"
+#include "WaylandWait.h"
 #include "X11Wait.h"
 
 namespace {
@@ -268,7 +270,15 @@ void PumpOnce(bool block, const std::function<bool()>& stop) {
   afterEach();
   if (Stopped(stop)) return;
 
-  if (Queue().Empty()) {
+  if (Queue().Empty() && WaitsOnWayland()) {
+    // On Wayland the wait is the loop's own, never SDL's (WaylandWait.cpp);
+    // SDL's pump below reads what came.
+    if (block && WaitForWaylandInput(NextTimerTimeout()) == 0) {
+      FireDueTimers();
+      afterEach();
+      return;
+    }
+  } else if (Queue().Empty()) {
     int timeout = block ? NextTimerTimeout() : 0;
     // On X11 the wait for a timer's tick polls the display's connection
     // itself (X11Wait.cpp): a tick with nothing come costs no pump.

@@ -2,6 +2,12 @@
 // functions. The one pixel format is set up as GL attributes before any
 // window is created (TApplication::Initialize), since X11 and EGL choose a
 // window's visual when the window is made.
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <vector>
+
 #include "Backend.h"
 #include "LostDisplay.h"
 #include "OffscreenDrawable.h"
@@ -14,6 +20,27 @@ unsigned gFaults = 0;
 bool Faulty(unsigned fault) { return (gFaults & fault) != 0; }
 HGLRC gCurrent = nullptr;
 constexpr int kPlatformFormat = 1;
+
+// Holds a reference to each Mesa driver module loaded (the *_dri.so that
+// GLX or EGL loads with the first context), once: the GL library stays
+// loaded (TApplication::Initialize), but GLX and EGL unload the driver
+// module with the display's last use, and its memory then outlives the
+// module's globals that pointed to it, unnamed for a leak checker.
+void KeepDriverLoaded() {
+  static bool kept = false;
+  if (kept) return;
+  kept = true;
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t /*size*/, void* found) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.ends_with("_dri.so")) static_cast<std::vector<std::string>*>(found)->push_back(name);
+        return 0;
+      },
+      &drivers);
+  // Never closed: the reference is the point.
+  for (const std::string& driver : drivers) static_cast<void>(dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD));
+}
 }  // namespace
 
 unsigned SetWglFaults(unsigned faults) {
@@ -47,6 +74,7 @@ HGLRC wglCreateContext(HDC hdc) {
   // SDL makes a new context current; WGL does not.
   backend::MakeGlCurrent(previousWindow, previousContext);
   if (!context) return nullptr;
+  KeepDriverLoaded();
   return new HGLRC__{context, hdc->Window->Window};
 }
 

@@ -42,27 +42,31 @@ set(warnings -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
 string(REPLACE ";" " " warning_flags "${warnings}")
 
 set(ENV{SDL_VIDEODRIVER} offscreen)
-# run_headless(PROGRAM): runs PROGRAM until its loop runs, then asks it to end.
-function(run_headless program)
-  execute_process(COMMAND ${RUN_UNTIL_QUIT} ${program}
-                  RESULT_VARIABLE rc ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${program} ended with ${rc} after SIGTERM, expected 0:\n${err}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/GuideExample.cmake)
 
+# Each example is configured, built and run on its own, all at once (the
+# commands of one execute_process run side by side); each one's failure is
+# its own message.
+set(commands "")
 foreach(dir ${dirs})
   foreach(required main.cpp CMakeLists.txt)
     if(NOT EXISTS ${source}/${dir}/${required})
       message(FATAL_ERROR "the guide's example ${dir} has no block marked ${dir}/${required}")
     endif()
   endforeach()
-  file(STRINGS ${source}/${dir}/CMakeLists.txt executable REGEX "^add_executable\\(")
-  string(REGEX REPLACE "^add_executable\\(([^ )]+).*" "\\1" executable "${executable}")
-  run(${CMAKE_COMMAND} -S ${source}/${dir} -B ${WORK_DIR}/build/${dir} -DCMAKE_PREFIX_PATH=${prefix}
-      "-DCMAKE_CXX_FLAGS=${warning_flags}" "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
-  run(${CMAKE_COMMAND} --build ${WORK_DIR}/build/${dir})
-  run_headless(${WORK_DIR}/build/${dir}/${executable})
+  list(APPEND commands COMMAND ${CMAKE_COMMAND} -DDIR=${dir} -DSOURCE=${source} -DWORK_DIR=${WORK_DIR}
+       -DPREFIX=${prefix} "-DWARNING_FLAGS=${warning_flags}" "-DLINK_FLAGS=${LINK_FLAGS}"
+       -P ${CMAKE_CURRENT_LIST_DIR}/GuideExample.cmake)
+endforeach()
+execute_process(${commands} RESULTS_VARIABLE results)
+list(LENGTH dirs count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  list(GET dirs ${i} dir)
+  list(GET results ${i} result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the guide's example ${dir} failed (${result}); its reason is above")
+  endif()
 endforeach()
 
 # The same first program with the flags pkg-config gives.
