@@ -309,7 +309,7 @@ void TOstrel::RenderFrame() {
   if (!HasRenderingContext()) return;
   const bool presentable = IsWindowPresentable(Handle()) && !FDrawingTile;
   if (!presentable && !FCapture && !FDrawingTile) return;
-  const auto started = std::chrono::steady_clock::now();
+  const auto started = FrameClockNow();
   if (FAutoClipPlanes && !FDrawingTile) LoadProjection();  // a tile keeps its own frustum
   glClearColor(ColorChannel(FKolorTla, 0), ColorChannel(FKolorTla, 1), ColorChannel(FKolorTla, 2), 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -335,12 +335,24 @@ void TOstrel::RenderFrame() {
   // A picture holds the viewer's texts, laid out for it; the framework's
   // texts and the panels only with PicturesShowInterface. The frame is read
   // for pictures before those or after them.
+  // Both overlay passes are one frame of the text cache (a picture's tiles
+  // are all one): the viewer's texts stay cached from one to the next.
+  struct TTextFrame {
+    TOstrel& Form;
+    explicit TTextFrame(TOstrel& F) : Form(F) { Form.BeginTextFrame(); }
+    ~TTextFrame() { Form.EndTextFrame(); }
+    TTextFrame(const TTextFrame&) = delete;
+    TTextFrame& operator=(const TTextFrame&) = delete;
+  };
   auto sceneDone = started;
-  DrawViewerOverlay(sceneDone);
-  if (!PicturesShowInterface) ReadForPictures(presentable);
-  if (!FDrawingTile || PicturesShowInterface) {
-    DrawInterfaceOverlay(started, sceneDone);
-    DrawAfterOverlay();
+  {
+    const TTextFrame textFrame(*this);
+    DrawViewerOverlay(sceneDone);
+    if (!PicturesShowInterface) ReadForPictures(presentable);
+    if (!FDrawingTile || PicturesShowInterface) {
+      DrawInterfaceOverlay(started, sceneDone);
+      DrawAfterOverlay();
+    }
   }
   glFlush();
   FTileDrawn = FDrawingTile;

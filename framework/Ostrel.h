@@ -53,6 +53,7 @@
 #include "Wgl.h"
 
 struct TOstrelOverlayState;
+class TTextCache;
 struct TOstrelPathState;
 struct TCameraPath;
 
@@ -852,6 +853,16 @@ class TOstrel : public TForm {
   // Reads the frame for CaptureFrame and the recording, at the point of
   // the frame PicturesShowInterface says.
   void ReadForPictures(bool Presentable);
+  // What the text cache counts as one frame: a window's frame, both of its
+  // overlay passes, or a whole picture, every tile of it (nested brackets
+  // are one). Its lines and glyphs give way only where the outermost ends,
+  // so a picture's tiles and a frame's two passes share what they draw.
+  void BeginTextFrame();
+  void EndTextFrame();
+  // The text cache, its frame begun at the first pass that draws a text.
+  TTextCache& TextsForPass();
+  int FTextFrameDepth = 0;
+  bool FTextFrameBegun = false;
   // ? shows and hides the key help; true when the key was taken.
   bool OverlayKey(WPARAM key, LPARAM flags);
   TOstrelOverlayState& OverlayState();

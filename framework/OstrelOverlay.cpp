@@ -11,59 +11,15 @@
 #include <cstring>
 
 #include "ExtCtrls.h"
+#include "GlState.h"
 #include "Ostrel.h"
 #include "OstrelCaptions.h"
 #include "OstrelOverlayState.h"
-#include "OstrelPassState.h"
 #include "OstrelWords.h"
+#include "PixelRead.h"
 #include "SysUtils.h"
 
 namespace {
-
-// The next code point of a UTF-8 text; a malformed sequence gives U+FFFD
-// and moves on by one byte.
-char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  int length = 0;
-  char32_t code = 0;
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    code = lead & 0x1Fu;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    code = lead & 0x0Fu;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    code = lead & 0x07u;
-  } else {
-    ++pos;
-    return 0xFFFD;
-  }
-  if (pos + static_cast<std::size_t>(length) > text.size()) {
-    ++pos;
-    return 0xFFFD;
-  }
-  for (int i = 1; i < length; ++i) {
-    const unsigned char next = byte(pos + static_cast<std::size_t>(i));
-    if ((next & 0xC0) != 0x80) {
-      ++pos;
-      return 0xFFFD;
-    }
-    code = (code << 6) | (next & 0x3Fu);
-  }
-  static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    ++pos;
-    return 0xFFFD;
-  }
-  pos += static_cast<std::size_t>(length);
-  return code;
-}
 
 int FontPixels(float points, double ratio) {
   const double pixels = std::round(static_cast<double>(points) * (96.0 / 72.0) * ratio);
@@ -85,23 +41,16 @@ struct TTextSize {
   int Width = 0, Height = 0;
 };
 
-TTextSize Measure(TGlyphAtlas& atlas, std::string_view text, int pixels) {
-  const TGlyphAtlas::TFaceInfo& face = atlas.Face(pixels);
+TTextSize Measure(TTextCache& texts, std::string_view text, int pixels) {
   TTextSize size;
-  int line = 0;
-  int lines = 1;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const char32_t code = NextCodePoint(text, pos);
-    if (code == '\n') {
-      size.Width = std::max(size.Width, line);
-      line = 0;
-      ++lines;
-      continue;
-    }
-    if (const TGlyphAtlas::TGlyph* glyph = atlas.Glyph(pixels, code)) line += glyph->Advance;
+  int lines = 0;
+  for (std::size_t start = 0;; ++lines) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    size.Width = std::max(size.Width, texts.LineWidth(pixels, text.substr(start, end - start)));
+    if (end == text.size()) break;
+    start = end + 1;
   }
-  size.Width = std::max(size.Width, line);
-  size.Height = lines * face.LineHeight;
+  size.Height = (lines + 1) * texts.Metrics(pixels).LineHeight;
   return size;
 }
 
@@ -109,7 +58,7 @@ int Padding(double ratio) { return static_cast<int>(std::lround(4 * ratio)); }
 
 // A text item as ops: its box (if any) and its text, placed by its anchor.
 // With a box, the anchor is the box's.
-void AddItem(TGlyphAtlas& atlas, const TOverlay::TItem& item, double ratio, std::vector<TDrawOp>& ops) {
+void AddItem(TTextCache& atlas, const TOverlay::TItem& item, double ratio, std::vector<TDrawOp>& ops) {
   const int pixels = FontPixels(item.Style.Size, ratio);
   const TTextSize size = Measure(atlas, item.Utf8, pixels);
   const int pad = item.Style.Box ? Padding(ratio) : 0;
@@ -146,131 +95,41 @@ void AddItem(TGlyphAtlas& atlas, const TOverlay::TItem& item, double ratio, std:
   ops.push_back({false, left + pad, top + pad, 0, 0, item.Utf8, pixels, item.Style.Color, 1});
 }
 
-void SetColor(TColor color, float opacity) {
-  glColor4f(ColorChannel(color, 0), ColorChannel(color, 1), ColorChannel(color, 2), opacity);
+std::array<GLfloat, 4> Rgba(TColor color, float opacity) {
+  return {ColorChannel(color, 0), ColorChannel(color, 1), ColorChannel(color, 2), opacity};
 }
 
-// A text's quads, as the vertex array glInterleavedArrays(GL_T2F_V3F) reads.
-void AddQuads(TGlyphAtlas& atlas, const TDrawOp& op, std::vector<GLfloat>& vertices) {
-  const TGlyphAtlas::TFaceInfo& face = atlas.Face(op.Pixels);
-  const auto scale = static_cast<float>(1.0 / atlas.Size());
-  int penX = op.X0, lineTop = op.Y0;
-  for (std::size_t pos = 0; pos < op.Text.size();) {
-    const char32_t code = NextCodePoint(op.Text, pos);
-    if (code == '\n') {
-      penX = op.X0;
-      lineTop += face.LineHeight;
+// The frame's boxes and texts, in order, in one draw (or a few when the
+// texts do not fit the cache's texture at once).
+void DrawOps(TTextCache& texts, const std::vector<TDrawOp>& ops, const TPassArea& area) {
+  if (!PassMayDraw()) return;  // a selection or feedback pass sees no text
+  TSavedGlState saved;
+  if (!saved.Saved()) return;
+  saved.SetFlatState(area);
+  texts.BeginPass();
+  glEnable(GL_TEXTURE_2D);
+  for (const TDrawOp& op : ops) {
+    const std::array<GLfloat, 4> color = Rgba(op.Color, op.Opacity);
+    if (op.IsBox) {
+      texts.AddBox(op.X0, op.Y0, op.X1, op.Y1, color);
       continue;
     }
-    const TGlyphAtlas::TGlyph* glyph = atlas.Glyph(op.Pixels, code);
-    if (!glyph) continue;
-    if (glyph->Width > 0) {
-      const auto x0 = static_cast<float>(penX + glyph->Left), y0 = static_cast<float>(lineTop + glyph->Top);
-      const float x1 = x0 + static_cast<float>(glyph->Width), y1 = y0 + static_cast<float>(glyph->Height);
-      const float s0 = static_cast<float>(glyph->X) * scale, t0 = static_cast<float>(glyph->Y) * scale;
-      const float s1 = static_cast<float>(glyph->X + glyph->Width) * scale;
-      const float t1 = static_cast<float>(glyph->Y + glyph->Height) * scale;
-      vertices.insert(vertices.end(), {s0, t0, x0, y0, 0, s0, t1, x0, y1, 0, s1, t1, x1, y1, 0, s1, t0, x1, y0, 0});
-    }
-    penX += glyph->Advance;
-  }
-}
-
-void DrawText(TGlyphAtlas& atlas, const TDrawOp& op, std::vector<GLfloat>& vertices) {
-  vertices.clear();
-  AddQuads(atlas, op, vertices);
-  if (vertices.empty()) return;
-  SetColor(op.Color, op.Opacity);
-  glInterleavedArrays(GL_T2F_V3F, 0, vertices.data());
-  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(vertices.size() / 5));
-}
-
-// The state every text is drawn in, whatever the scene left: only what is
-// set here reaches the pixels.
-void SetPassState(const TPassArea& area) {
-  glViewport(area.BufferX, area.BufferY, area.Width, area.Height);
-  glMatrixMode(GL_TEXTURE);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(area.Left, area.Left + area.Width, area.Top + area.Height, area.Top, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  static constexpr GLenum kOff[] = {GL_LIGHTING,        GL_FOG,
-                                    GL_ALPHA_TEST,      GL_DEPTH_TEST,
-                                    GL_STENCIL_TEST,    GL_SCISSOR_TEST,
-                                    GL_CULL_FACE,       GL_TEXTURE_1D,
-                                    GL_TEXTURE_GEN_S,   GL_TEXTURE_GEN_T,
-                                    GL_TEXTURE_GEN_R,   GL_TEXTURE_GEN_Q,
-                                    GL_COLOR_MATERIAL,  GL_POLYGON_SMOOTH,
-                                    GL_POLYGON_STIPPLE, GL_POLYGON_OFFSET_FILL,
-                                    GL_COLOR_LOGIC_OP,  GL_INDEX_LOGIC_OP,
-                                    GL_DITHER};
-  for (const GLenum capability : kOff) glDisable(capability);
-  glDisable(GL_TEXTURE_2D);
-  GLint planes = 6;
-  glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
-  for (GLint i = 0; i < planes; ++i) glDisable(static_cast<GLenum>(GL_CLIP_PLANE0 + i));
-  // The arrays glInterleavedArrays does not turn off.
-  glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
-  glDisableClientState(GL_FOG_COORD_ARRAY);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glShadeModel(GL_FLAT);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-  glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-  glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
-  glPixelTransferf(GL_ALPHA_SCALE, 1);
-  glPixelTransferf(GL_ALPHA_BIAS, 0);
-}
-
-void PopPassState() {
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_TEXTURE);
-  glPopMatrix();
-  glPopClientAttrib();
-  glPopAttrib();
-}
-
-void DrawOps(TGlyphAtlas& atlas, const std::vector<TDrawOp>& ops, const TPassArea& area) {
-  if (!PassMayDraw()) return;  // a selection or feedback pass sees no text
-  BeginPassState(area);
-  // Every glyph of the frame is in the atlas before it is uploaded.
-  std::vector<GLfloat> vertices;
-  for (const TDrawOp& op : ops)
-    if (!op.IsBox) AddQuads(atlas, op, vertices);
-  glEnable(GL_TEXTURE_2D);
-  atlas.Upload();
-  for (const TDrawOp& op : ops) {
-    if (op.IsBox) {
-      glDisable(GL_TEXTURE_2D);
-      SetColor(op.Color, op.Opacity);
-      glRecti(op.X0, op.Y0, op.X1, op.Y1);
-    } else {
-      glEnable(GL_TEXTURE_2D);
-      DrawText(atlas, op, vertices);
+    const int lineHeight = texts.Metrics(op.Pixels).LineHeight;
+    const std::string_view text = op.Text;
+    for (std::size_t start = 0, top = static_cast<std::size_t>(op.Y0);; top += static_cast<std::size_t>(lineHeight)) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      texts.AddLine(op.Pixels, text.substr(start, end - start), op.X0, static_cast<int>(top), color);
+      if (end == text.size()) break;
+      start = end + 1;
     }
   }
-  EndPassState();
+  texts.Flush();
 }
 
 // The key help as a panel in the middle of the view: its sections in one
 // column, or two when one is too tall, and smaller letters while it still
 // does not fit.
-void AddKeyHelp(TGlyphAtlas& atlas, const std::vector<TKeyHelpLine>& lines, int width, int height, double ratio,
+void AddKeyHelp(TTextCache& atlas, const std::vector<TKeyHelpLine>& lines, int width, int height, double ratio,
                 std::vector<TDrawOp>& ops) {
   struct TLayout {
     int Pixels = 0, LineHeight = 0, Pad = 0, Gap = 0;
@@ -281,7 +140,7 @@ void AddKeyHelp(TGlyphAtlas& atlas, const std::vector<TKeyHelpLine>& lines, int 
   const auto layout = [&](int pixels, int columns) {
     TLayout l;
     l.Pixels = pixels;
-    l.LineHeight = atlas.Face(pixels).LineHeight;
+    l.LineHeight = atlas.Metrics(pixels).LineHeight;
     l.Pad = std::max(2, pixels * 3 / 4);
     l.Gap = std::max(4, pixels);
     l.ColumnStarts.push_back(0);
@@ -348,27 +207,8 @@ void AddKeyHelp(TGlyphAtlas& atlas, const std::vector<TKeyHelpLine>& lines, int 
 }
 
 constexpr int kMostNotices = 5;
-std::uint64_t gRasterised = 0;
 
 }  // namespace
-
-// --- The pass's state -------------------------------------------------------
-
-bool PassMayDraw() {
-  GLint mode = GL_RENDER;
-  glGetIntegerv(GL_RENDER_MODE, &mode);
-  return mode == GL_RENDER;
-}
-
-void BeginPassState(int Width, int Height) { BeginPassState(TPassArea{0, 0, Width, Height, 0, 0}); }
-
-void BeginPassState(const TPassArea& Area) {
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-  SetPassState(Area);
-}
-
-void EndPassState() { PopPassState(); }
 
 // --- TOverlay --------------------------------------------------------------
 
@@ -394,135 +234,28 @@ bool TOverlay::Text3D(double SX, double SY, double SZ, std::string_view Utf8, TT
   const double x = (clip[0] / clip[3] + 1) / 2 * FWidth;
   const double y = (1 - clip[1] / clip[3]) / 2 * FHeight;
   if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6) return false;
+  if (Style.HideBehindScene && x >= 0 && y >= 0 && x < FWidth && y < FHeight) {
+    // The point's window depth against the depth the scene left at its
+    // pixel (rows from the bottom, as GL counts them).
+    GLdouble range[2] = {0, 1};
+    glGetDoublev(GL_DEPTH_RANGE, range);
+    const double z = range[0] + (clip[2] / clip[3] + 1) / 2 * (range[1] - range[0]);
+    const int column = static_cast<int>(x), row = FHeight - 1 - static_cast<int>(y);
+    float depth = 1;
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    if (bits > 0 && ReadDepth(column, row, depth)) {
+      const double unit = 1.0 / static_cast<double>((std::uint64_t{1} << std::min(bits, 32)) - 1);
+      if (z > depth + 4 * unit) return false;
+    }
+  }
   Text(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), Utf8, Style);
   return true;
 }
 
-// --- The glyph atlas -------------------------------------------------------
-
-std::uint64_t RasterisedGlyphs() { return gRasterised; }
-
-const TGlyphAtlas::TFaceInfo& TGlyphAtlas::Face(int pixels) {
-  auto found = FFaces.find(pixels);
-  if (found != FFaces.end()) return found->second;
-  TFaceInfo info;
-  info.Face = TGlyphFace::Open(pixels);
-  if (info.Face) {
-    info.LineHeight = info.Face->LineHeight();
-    info.Ascent = info.Face->Ascent();
-  }
-  return FFaces.emplace(pixels, std::move(info)).first->second;
-}
-
-bool TGlyphAtlas::Place(int width, int height, int& x, int& y) {
-  constexpr int kLargest = 4096;
-  if (FSize == 0) {
-    FSize = 256;
-    FPixels.assign(static_cast<std::size_t>(FSize) * FSize, 0);
-    FResized = true;
-  }
-  for (;;) {
-    if (FShelfX + width > FSize) {  // the next shelf
-      FShelfY += FShelfHeight;
-      FShelfX = 0;
-      FShelfHeight = 0;
-    }
-    if (width <= FSize && FShelfY + height <= FSize) break;
-    if (FSize >= kLargest) return false;
-    // Twice the size: the glyphs placed keep their places.
-    const int size = FSize * 2;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size, 0);
-    for (int row = 0; row < FSize; ++row)
-      std::memcpy(&pixels[static_cast<std::size_t>(row) * size], &FPixels[static_cast<std::size_t>(row) * FSize],
-                  static_cast<std::size_t>(FSize));
-    FPixels = std::move(pixels);
-    FSize = size;
-    FResized = true;
-  }
-  x = FShelfX;
-  y = FShelfY;
-  FShelfX += width + 1;  // a blank column between glyphs
-  FShelfHeight = std::max(FShelfHeight, height + 1);
-  return true;
-}
-
-const TGlyphAtlas::TGlyph* TGlyphAtlas::Glyph(int pixels, char32_t codePoint) {
-  // The common letters of a size through a table, the rest through the map.
-  std::vector<const TGlyph*>* table = nullptr;
-  if (codePoint < kTableSize) {
-    table = &FTables[pixels];
-    if (table->empty()) table->resize(kTableSize, nullptr);
-    if (const TGlyph* known = (*table)[codePoint]) return known;
-  }
-  const TGlyph* glyph = Rasterise(pixels, codePoint);
-  if (table) (*table)[codePoint] = glyph;
-  return glyph;
-}
-
-const TGlyphAtlas::TGlyph* TGlyphAtlas::Rasterise(int pixels, char32_t codePoint) {
-  const auto key = std::make_pair(pixels, codePoint);
-  auto found = FGlyphs.find(key);
-  if (found != FGlyphs.end()) return &found->second;
-  const TFaceInfo& face = Face(pixels);
-  if (!face.Face) return nullptr;
-  TGlyphImage image;
-  if (!face.Face->Render(codePoint, image) && !face.Face->Render(0xFFFD, image)) return nullptr;
-  ++gRasterised;
-  // Only the ink's box goes into the atlas: the fewer pixels a quad
-  // covers, the less each frame blends.
-  int inkLeft = image.Width, inkRight = 0, inkTop = image.Height, inkBottom = 0;
-  for (int row = 0; row < image.Height; ++row)
-    for (int column = 0; column < image.Width; ++column)
-      if (image.Coverage[static_cast<std::size_t>(row) * static_cast<std::size_t>(image.Width) +
-                         static_cast<std::size_t>(column)] != 0) {
-        inkLeft = std::min(inkLeft, column);
-        inkRight = std::max(inkRight, column + 1);
-        inkTop = std::min(inkTop, row);
-        inkBottom = std::max(inkBottom, row + 1);
-      }
-  TGlyph glyph;
-  glyph.Advance = image.Advance;
-  if (inkRight > inkLeft && inkBottom > inkTop) {
-    glyph.Width = inkRight - inkLeft;
-    glyph.Height = inkBottom - inkTop;
-    glyph.Left = image.Left + inkLeft;
-    glyph.Top = inkTop;
-    if (!Place(glyph.Width, glyph.Height, glyph.X, glyph.Y)) return nullptr;
-    for (int row = 0; row < glyph.Height; ++row)
-      std::memcpy(&FPixels[static_cast<std::size_t>(glyph.Y + row) * FSize + static_cast<std::size_t>(glyph.X)],
-                  &image.Coverage[static_cast<std::size_t>(inkTop + row) * static_cast<std::size_t>(image.Width) +
-                                  static_cast<std::size_t>(inkLeft)],
-                  static_cast<std::size_t>(glyph.Width));
-    if (FDirtyBottom <= FDirtyTop) {
-      FDirtyTop = glyph.Y;
-      FDirtyBottom = glyph.Y + glyph.Height;
-    } else {
-      FDirtyTop = std::min(FDirtyTop, glyph.Y);
-      FDirtyBottom = std::max(FDirtyBottom, glyph.Y + glyph.Height);
-    }
-  }
-  return &FGlyphs.emplace(key, glyph).first->second;
-}
-
-void TGlyphAtlas::Upload() {
-  if (FSize == 0) Place(0, 0, FShelfX, FShelfY);  // an empty atlas still has a texture
-  if (FTexture == 0) {
-    glGenTextures(1, &FTexture);
-    FResized = true;
-  }
-  glBindTexture(GL_TEXTURE_2D, FTexture);
-  if (FResized) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, FSize, FSize, 0, GL_ALPHA, GL_UNSIGNED_BYTE, FPixels.data());
-  } else if (FDirtyBottom > FDirtyTop) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, FDirtyTop, FSize, FDirtyBottom - FDirtyTop, GL_ALPHA, GL_UNSIGNED_BYTE,
-                    &FPixels[static_cast<std::size_t>(FDirtyTop) * FSize]);
-  }
-  FResized = false;
-  FDirtyTop = FDirtyBottom = 0;
+std::chrono::steady_clock::time_point FrameClockNow() {
+  if (!LoopClockReplaced()) return std::chrono::steady_clock::now();
+  return std::chrono::steady_clock::time_point(std::chrono::milliseconds(LoopClock()));
 }
 
 // --- The viewer's overlay ----------------------------------------------------
@@ -562,6 +295,25 @@ int Scaled(int v, double scale) { return scale == 1 ? v : static_cast<int>(std::
 
 }  // namespace
 
+void TOstrel::BeginTextFrame() { ++FTextFrameDepth; }
+
+void TOstrel::EndTextFrame() {
+  if (FTextFrameDepth > 0) --FTextFrameDepth;
+  if (FTextFrameDepth == 0 && FTextFrameBegun) {
+    FTextFrameBegun = false;
+    OverlayState().Texts.EndFrame();
+  }
+}
+
+TTextCache& TOstrel::TextsForPass() {
+  TTextCache& texts = OverlayState().Texts;
+  if (!FTextFrameBegun) {
+    texts.BeginFrame();
+    FTextFrameBegun = true;
+  }
+  return texts;
+}
+
 void TOstrel::DrawViewerOverlay(std::chrono::steady_clock::time_point& SceneDone) {
   const TFrameTarget target = FrameTarget();
   const TOverlayLayout layout = LayoutFor(target, WindowPixelRatio(Handle()));
@@ -586,16 +338,16 @@ void TOstrel::DrawViewerOverlay(std::chrono::steady_clock::time_point& SceneDone
   } else {
     DrawOverlay(overlay);
   }
-  SceneDone = std::chrono::steady_clock::now();
+  SceneDone = FrameClockNow();
   if (overlay.Items().empty()) return;  // nothing to draw: no GL call
-  TGlyphAtlas& atlas = OverlayState().Atlas;
+  TTextCache& texts = TextsForPass();
   std::vector<TDrawOp> ops;
   for (TOverlay::TItem item : overlay.Items()) {
     item.X = Scaled(item.X, layout.Scale);
     item.Y = Scaled(item.Y, layout.Scale);
-    AddItem(atlas, item, layout.Ratio, ops);
+    AddItem(texts, item, layout.Ratio, ops);
   }
-  DrawOps(atlas, ops, layout.Area);
+  DrawOps(texts, ops, layout.Area);
 }
 
 void TOstrel::DrawInterfaceOverlay(std::chrono::steady_clock::time_point FrameStart,
@@ -626,14 +378,14 @@ void TOstrel::DrawInterfaceOverlay(std::chrono::steady_clock::time_point FrameSt
   const bool help = state && state->KeyHelpShown;
   if (!rate && !notices && !help) return;  // nothing to draw: no GL call
 
-  TGlyphAtlas& atlas = OverlayState().Atlas;
+  TTextCache& texts = TextsForPass();
   std::vector<TDrawOp> ops;
   const int margin = static_cast<int>(std::lround(8 * ratio));
   if (rate) {
     TTextStyle style;
     style.Anchor = TTextAnchor::TopRight;
     style.Box = true;
-    AddItem(atlas, {width - margin, margin, state->FrameRateText, style}, ratio, ops);
+    AddItem(texts, {width - margin, margin, state->FrameRateText, style}, ratio, ops);
   }
   if (notices) {
     // The newest lowest, the older ones above it.
@@ -643,12 +395,12 @@ void TOstrel::DrawInterfaceOverlay(std::chrono::steady_clock::time_point FrameSt
       style.Anchor = TTextAnchor::BottomCenter;
       style.Box = true;
       const std::size_t first = ops.size();
-      AddItem(atlas, {width / 2, bottom, n->Text, style}, ratio, ops);
+      AddItem(texts, {width / 2, bottom, n->Text, style}, ratio, ops);
       bottom = ops[first].Y0 - margin / 2;
     }
   }
-  if (help) AddKeyHelp(atlas, KeyHelp(), width, height, ratio, ops);
-  DrawOps(atlas, ops, layout.Area);
+  if (help) AddKeyHelp(texts, KeyHelp(), width, height, ratio, ops);
+  DrawOps(texts, ops, layout.Area);
 }
 
 void TOstrel::ShowMessage(std::string_view Utf8, int Milliseconds) {

@@ -30,6 +30,11 @@ struct TTextStyle {
   bool Box = false;                           ///< a box behind the text, a few pixels larger
   TColor BoxColor = 0x000000;                 ///< the box's colour
   float BoxOpacity = 0.6f;                    ///< the box's opacity, 0 (none) to 1 (solid)
+  /// For TOverlay::Text3D: no text when the scene drawn so far covers its
+  /// point (the depth at the point's pixel is nearer than the point, by
+  /// more than a few units of the depth buffer). Off: the text shows
+  /// through the scene.
+  bool HideBehindScene = false;
 };
 
 /// The texts of one frame, collected while TOstrel::DrawOverlay runs and
@@ -50,7 +55,8 @@ class TOverlay {
   /// \param Style its colour, size, anchor and box
   void Text(int X, int Y, std::string_view Utf8, TTextStyle Style = {});
   /// A text at a point of the scene, in the coordinates DrawScene draws in;
-  /// skipped when the point lies behind the camera.
+  /// skipped when the point lies behind the camera, or behind the scene's
+  /// surfaces with TTextStyle::HideBehindScene.
   /// \param SX the point's x
   /// \param SY its y
   /// \param SZ its z

@@ -1,15 +1,19 @@
-// What a viewer keeps for its overlay: the glyph atlas, the notices shown,
+// What a viewer keeps for its overlay: the text cache, the notices shown,
 // the frame-rate figures, the described keys and whether the key help is
 // shown. Internal to the framework (not installed).
 #pragma once
 
 #include <GL/gl.h>
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,57 +23,128 @@
 
 class TTimer;
 
-// The glyphs of every size drawn so far, in one alpha texture of the
-// viewer's context. A glyph is rasterised once; the texture grows (and is
-// uploaded again) when it is full.
-class TGlyphAtlas {
+// The texts of a viewer's overlay, cached at three levels, each bounded:
+// the glyphs' coverage (rasterised once, kept while they are drawn, the
+// least recently drawn dropped beyond kGlyphBytes), the font faces (at most
+// kMostFaces open) and the lines of text, each composed once from its
+// glyphs into one alpha texture of the viewer's context and drawn from it
+// as one quad (or a few for a very long line) for as long as it stays
+// there. Glyphs beyond kGlyphBytes go when a frame ends, so while one is
+// drawn the glyphs it needs are held whatever they take. The texture is cut into shelves of similar heights; when it is
+// full, the shelves drawn least lately give way. A frame whose lines do not
+// all fit is drawn in batches: what is placed is drawn, and the texture is
+// used again for the rest. Glyphs drawn in a frame stay until it ends, so
+// none is rasterised twice in one frame.
+class TTextCache {
  public:
-  struct TGlyph {
-    int X = 0, Y = 0;  // where its bitmap is in the atlas
-    int Width = 0, Height = 0;
-    int Left = 0, Top = 0;  // the bitmap's place from the pen and the line's top
-    int Advance = 0;
-  };
-  struct TFaceInfo {
-    std::unique_ptr<TGlyphFace> Face;  // null when the font could not be opened
+  static constexpr int kFirstTextureSize = 1024;
+  static constexpr int kLargestTextureSize = 4096;
+  static constexpr int kLongestSegment = 1024;  // a longer line is drawn in parts
+  static constexpr std::size_t kGlyphBytes = std::size_t{16} << 20;
+  static constexpr std::size_t kMostFaces = 8;
+  static constexpr std::size_t kMostLines = 4096;
+
+  struct TMetrics {
     int LineHeight = 0;
     int Ascent = 0;
   };
+  // What the cache holds: what tests read to see its bounds.
+  struct TUse {
+    std::size_t GlyphBytes = 0;  // coverage of the glyphs kept
+    std::size_t Glyphs = 0;
+    std::size_t Faces = 0;  // open
+    std::size_t Lines = 0;
+    int TextureSize = 0;
+    int Batches = 0;  // draws of the last frame
+  };
 
-  // The face at a pixel size, opened on first use.
-  const TFaceInfo& Face(int pixels);
-  // The glyph, rasterised into the atlas on first use; null when the font
-  // gives none.
-  const TGlyph* Glyph(int pixels, char32_t codePoint);
-  // Makes the texture hold every glyph rasterised; binds it. Runs inside
-  // the pass, with the unpack state set by it.
-  void Upload();
-  int Size() const { return FSize; }
-  GLuint Texture() const { return FTexture; }
+  TTextCache();
+  ~TTextCache();
+  TTextCache(const TTextCache&) = delete;
+  TTextCache& operator=(const TTextCache&) = delete;
+
+  // The face's line height and ascent at a pixel size (0 when the font
+  // cannot be opened).
+  TMetrics Metrics(int pixels);
+  // How far the pen moves over a line of text (no '\n').
+  int LineWidth(int pixels, std::string_view line);
+
+  // A frame of texts: BeginFrame before any text is measured; then, for
+  // each pass of the frame, BeginPass inside the pass's state, Add* in the
+  // order drawn and Flush; and EndFrame. What a frame draws stays cached
+  // until it ends: its passes (and the tiles of a picture drawn as one
+  // frame) measure and draw it once.
+  void BeginFrame();
+  // The pass's GL state is new: the texture is bound again before a line
+  // is put into it.
+  void BeginPass() { FBound = false; }
+  // A line of text (no '\n') with its pen's origin at x and its line's top
+  // at y, in client pixels; colour {r, g, b, a}.
+  void AddLine(int pixels, std::string_view line, int x, int y, const std::array<GLfloat, 4>& color);
+  // A box, as glRecti draws it.
+  void AddBox(int x0, int y0, int x1, int y1, const std::array<GLfloat, 4>& color);
+  // Draws what has been added; binds the texture (made on first use).
+  void Flush();
+  void EndFrame();
+
+  TUse Use() const;
 
  private:
-  bool Place(int width, int height, int& x, int& y);
-  const TGlyph* Rasterise(int pixels, char32_t codePoint);
+  struct TGlyph;
+  struct TLine;
+  struct TShelf;
+  TGlyph* Glyph(int pixels, char32_t codePoint);
+  TLine& Line(int pixels, std::string_view text);
+  void Compose(const TLine& line);
+  bool Place(int width, int height, int& x, int& y, std::uint64_t& shelf);
+  void NewTexture(int size);
+  void BindTexture();
+  TGlyphFace* Face(int pixels);
 
-  static constexpr char32_t kTableSize = 0x300;       // Latin with its extensions
-  std::map<int, std::vector<const TGlyph*>> FTables;  // by size: the glyphs below kTableSize
-
-  std::map<int, TFaceInfo> FFaces;
-  std::map<std::pair<int, char32_t>, TGlyph> FGlyphs;
-  std::vector<std::uint8_t> FPixels;  // FSize x FSize coverage, top row first
+  std::uint64_t FFrame = 0;
+  std::uint64_t FBatch = 1;  // shelves used in this batch may not give way
+  int FBatches = 0;
+  std::unordered_map<std::uint64_t, std::unique_ptr<TGlyph>> FGlyphs;  // by size << 32 | code point
+  std::size_t FGlyphBytes = 0;
+  struct TFace {
+    std::unique_ptr<TGlyphFace> Face;
+    std::uint64_t LastUse = 0;
+  };
+  std::map<int, TFace> FFaces;       // open, by size
+  std::map<int, TMetrics> FMetrics;  // every size asked for
+  std::uint64_t FFaceUses = 0;
+  std::unordered_map<std::string, std::unique_ptr<TLine>> FLines;  // by size and text
+  std::string FKey;
+  std::map<int, TShelf> FShelves;  // by their top row, free ones too
+  std::unordered_map<std::uint64_t, TShelf*> FLiveShelves;
+  std::uint64_t FNextShelf = 1;
+  std::vector<std::uint8_t> FScratch;  // a line's coverage while it is composed
+  std::vector<GLfloat> FVertices;      // s, t, r, g, b, a, x, y per vertex
   int FSize = 0;
-  int FShelfX = 0, FShelfY = 0, FShelfHeight = 0;
-  int FDirtyTop = 0, FDirtyBottom = 0;  // rows changed since the last upload
-  bool FResized = false;
   GLuint FTexture = 0;
+  bool FBound = false;
 };
 
-// How many glyphs every atlas of the process has rasterised: what tests read
-// to see that an unchanged text is not rasterised again.
+// The next code point of a UTF-8 text from pos, which moves past it; a
+// malformed sequence gives U+FFFD and moves on by one byte.
+char32_t NextCodePoint(std::string_view text, std::size_t& pos);
+
+// How many glyphs every text cache of the process has rasterised: what
+// tests read to see that an unchanged text is not rasterised again.
 std::uint64_t RasterisedGlyphs();
+// How many lines every text cache of the process has composed into its
+// texture: what tests read to see that a line kept there is drawn from it.
+std::uint64_t ComposedLines();
+// What the text cache that drew last held when its frame ended.
+TTextCache::TUse LastTextCacheUse();
+
+// The clock the frame rate is timed by: the steady clock, or the loop's
+// while a test's clock stands in for it, so a frame with the frame rate
+// comes out the same on every run.
+std::chrono::steady_clock::time_point FrameClockNow();
 
 struct TOstrelOverlayState {
-  TGlyphAtlas Atlas;
+  TTextCache Texts;
   struct TNotice {
     std::string Text;
     TTimer* Timer = nullptr;

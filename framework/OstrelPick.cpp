@@ -50,6 +50,8 @@ class TPickScope {
   ~TPickScope() { glSelectBuffer(FBufferSize, static_cast<GLuint*>(FBuffer)); }
   TPickScope(const TPickScope&) = delete;
   TPickScope& operator=(const TPickScope&) = delete;
+  // False when the scene left an attribute stack full: no pick then.
+  bool Saved() const { return FSaved.Saved(); }
 
  private:
   const TSavedGlState FSaved;
@@ -83,6 +85,7 @@ bool TOstrel::SelectNearest(double WX, double WY, double Size, TSelection& Out) 
   // back the scene's own buffer).
   std::vector<GLuint> grown;
   const TPickScope scope;
+  if (!scope.Saved()) return Out.Hit = false;
   Out.Viewport[0] = Out.Viewport[1] = 0;
   Out.Viewport[2] = width;
   Out.Viewport[3] = height;

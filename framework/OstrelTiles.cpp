@@ -30,6 +30,18 @@ struct TOstrelTileAccess {
     Form.FDrawingTile = false;
     return Form.FTileDrawn;
   }
+  // Every tile of a picture is one frame of the viewer's text cache: the
+  // texts each tile draws again stay cached from one tile to the next.
+  class TPictureTexts {
+   public:
+    explicit TPictureTexts(TOstrel& Form) : FForm(Form) { FForm.BeginTextFrame(); }
+    ~TPictureTexts() { FForm.EndTextFrame(); }
+    TPictureTexts(const TPictureTexts&) = delete;
+    TPictureTexts& operator=(const TPictureTexts&) = delete;
+
+   private:
+    TOstrel& FForm;
+  };
 };
 
 namespace {
@@ -177,6 +189,7 @@ class TTiledPicture {
 
   TOstrel& FForm;
   const int FWidth, FHeight, FK, FMargin;
+  const TOstrelTileAccess::TPictureTexts FTexts;
   const TSavedGlState FSaved;  // everything a picture's drawing changes
   TFramebufferApi FApi;
   std::unique_ptr<TOffscreenTarget> FOffscreen;
@@ -243,7 +256,12 @@ TTiledPicture::TTiledPicture(TOstrel& Form, int Width, int Height, int Supersamp
       FWidth(Width),
       FHeight(Height),
       FK(Supersample),
-      FMargin(Options.Margin < 0 ? DriverMargin() : Options.Margin) {
+      FMargin(Options.Margin < 0 ? DriverMargin() : Options.Margin),
+      FTexts(Form) {
+  if (!FSaved.Saved()) {
+    FError = Lang("scena zostawiła pełny stos atrybutów OpenGL", "the scene left an OpenGL attribute stack full");
+    return;
+  }
   const int k = FK;
   GLint maxViewport[2] = {0, 0};
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);

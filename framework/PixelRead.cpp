@@ -42,7 +42,42 @@ GLenum FrameBuffer() {
   return doubleBuffered ? GL_BACK : GL_FRONT;
 }
 
+// The pack parameters and pack buffer as a read into client memory wants
+// them; the caller has pushed GL_CLIENT_PIXEL_STORE_BIT. The pack buffer
+// bound before, to bind again after the read (0: none was).
+GLint SetPackState() {
+  glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+  glPixelStorei(GL_PACK_LSB_FIRST, GL_FALSE);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  GLint packBuffer = 0;
+  if (HasPixelPackBuffers()) glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+  if (packBuffer != 0) glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  return packBuffer;
+}
+
 }  // namespace
+
+bool ReadDepth(int X, int Y, float& Depth) {
+  TPendingGlErrors pending;
+  pending.Take();
+  glPushAttrib(GL_PIXEL_MODE_BIT);
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  const GLint packBuffer = SetPackState();
+  glPixelTransferf(GL_DEPTH_SCALE, 1);
+  glPixelTransferf(GL_DEPTH_BIAS, 0);
+  float depth = 1;
+  glReadPixels(X, Y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+  const bool read = glGetError() == GL_NO_ERROR;
+  if (packBuffer != 0) glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
+  glPopClientAttrib();
+  glPopAttrib();
+  pending.Restore();
+  if (read) Depth = depth;
+  return read;
+}
 
 void ReadRgbBottomUp(int X, int Y, int Width, int Height, std::uint8_t* Out) {
   if (Width <= 0 || Height <= 0) return;
@@ -51,12 +86,7 @@ void ReadRgbBottomUp(int X, int Y, int Width, int Height, std::uint8_t* Out) {
   // (GL_CLIENT_PIXEL_STORE_BIT), as the scene left them.
   glPushAttrib(GL_PIXEL_MODE_BIT);
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
-  glPixelStorei(GL_PACK_LSB_FIRST, GL_FALSE);
-  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  const GLint packBuffer = SetPackState();
   // The buffer the frame was drawn into: the back buffer of a
   // double-buffered drawable.
   glReadBuffer(FrameBuffer());
@@ -65,11 +95,6 @@ void ReadRgbBottomUp(int X, int Y, int Width, int Height, std::uint8_t* Out) {
   for (const GLenum scale : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE})
     glPixelTransferf(scale, 1.0f);
   for (const GLenum bias : {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS}) glPixelTransferf(bias, 0.0f);
-  // Into client memory, not into a buffer object the scene left bound.
-  GLint packBuffer = 0;
-  const bool buffers = HasPixelPackBuffers();
-  if (buffers) glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
-  if (packBuffer != 0) glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   glReadPixels(X, Y, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, Out);
   if (packBuffer != 0) glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
   glPopClientAttrib();

@@ -16,6 +16,10 @@
 void ReadRgbTopDown(int X, int Y, int Width, int Height, std::uint8_t* Out);
 // The same, the bottom row first, as OpenGL counts rows.
 void ReadRgbBottomUp(int X, int Y, int Width, int Height, std::uint8_t* Out);
+// The depth at the pixel (X, Y) in window coordinates, 0 to 1, into Depth;
+// with the pack state it needs set for the read and given back. False when
+// the read raised an error (no depth buffer).
+bool ReadDepth(int X, int Y, float& Depth);
 
 // The polygon stipple's pattern as glPolygonStipple takes it by default: 32
 // rows of 4 bytes from the bottom, the leftmost pixel the highest bit;

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "Clipbrd.h"
+#include "GlState.h"
 #include "Glyphs.h"
-#include "OstrelPassState.h"
 
 namespace {
 
@@ -176,9 +176,9 @@ void TOstrelImGui::DrawAfterOverlay() {
   // are made outside it, so that what DrawPanels changes (fog, lights)
   // stays as a scene's changes do.
   if (!FFontReady) {  // once: the renderer's objects stay
-    BeginPassState(width, height);
+    TSavedGlState saved;
+    saved.SetFlatState(width, height);
     ImGui_ImplOpenGL2_NewFrame();
-    EndPassState();
     FFontReady = true;
   }
   ImGui::NewFrame();
@@ -192,9 +192,13 @@ void TOstrelImGui::DrawAfterOverlay() {
   }
   FInPanels = false;
   ImGui::Render();
-  BeginPassState(width, height);
-  ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
-  EndPassState();
+  {
+    TSavedGlState saved;
+    if (saved.Saved()) {
+      saved.SetFlatState(width, height);
+      ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    }
+  }
   // A window still hidden is being measured: ImGui shows it a frame later.
   std::vector<TRect> panels;
   for (ImGuiWindow* window : GImGui->Windows) {
@@ -239,9 +243,13 @@ void TOstrelImGui::DrawPanelsInTile(const TFrameTarget& Target) {
   data->DisplayPos = ImVec2(static_cast<float>(Target.Left - Target.BufferX) / s, static_cast<float>(Target.Top) / s);
   data->DisplaySize = ImVec2(units(Target.BufferX + Target.Width), units(Target.BufferY + Target.Height));
   data->FramebufferScale = ImVec2(s, s);
-  BeginPassState(ClientWidth(), ClientHeight());
-  ImGui_ImplOpenGL2_RenderDrawData(data);
-  EndPassState();
+  {
+    TSavedGlState saved;
+    if (saved.Saved()) {
+      saved.SetFlatState(ClientWidth(), ClientHeight());
+      ImGui_ImplOpenGL2_RenderDrawData(data);
+    }
+  }
   *data = kept;
 }
 

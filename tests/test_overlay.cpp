@@ -2,6 +2,7 @@
 // leaves, the state after the pass, frames without texts as they were,
 // texts at scene points, notices under the kit's clock, the frame rate and
 // the key help.
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -13,9 +14,11 @@
 #include <vector>
 
 #include "Clipbrd.h"
+#include "ForeignGlState.h"
 #include "OstrelOverlayState.h"
 #include "OstrelTesting.h"
 #include "OstrelTestingGTest.h"
+#include "OstrelTiles.h"
 #include "PngFile.h"
 
 namespace {
@@ -75,144 +78,6 @@ void Texts(TOverlay& overlay) {
   style.Color = 0x00FFFF;
   style.Size = 16;
   overlay.Text(kWidth - 5, kHeight - 5, "Kąt: 12,5°\nŁódź", style);
-}
-
-// A table of the GL state a pass may touch, read where the pass begins and
-// where it has ended.
-std::vector<double> StateTable() {
-  std::vector<double> table;
-  static constexpr GLenum kCapabilities[] = {
-      GL_LIGHTING,      GL_FOG,          GL_TEXTURE_2D,     GL_TEXTURE_1D,     GL_ALPHA_TEST,
-      GL_BLEND,         GL_DEPTH_TEST,   GL_CULL_FACE,      GL_CLIP_PLANE0,    GL_TEXTURE_GEN_S,
-      GL_TEXTURE_GEN_T, GL_SCISSOR_TEST, GL_COLOR_MATERIAL, GL_POLYGON_SMOOTH, GL_COLOR_LOGIC_OP,
-      GL_STENCIL_TEST,  GL_DITHER,       GL_LIGHT0};
-  for (const GLenum c : kCapabilities) table.push_back(glIsEnabled(c));
-  static constexpr GLenum kIntegers[] = {GL_MATRIX_MODE,
-                                         GL_BLEND_SRC,
-                                         GL_BLEND_DST,
-                                         GL_TEXTURE_BINDING_2D,
-                                         GL_UNPACK_ALIGNMENT,
-                                         GL_UNPACK_ROW_LENGTH,
-                                         GL_PACK_ALIGNMENT,
-                                         GL_SHADE_MODEL,
-                                         GL_DEPTH_FUNC,
-                                         GL_RENDER_MODE,
-                                         GL_MODELVIEW_STACK_DEPTH,
-                                         GL_PROJECTION_STACK_DEPTH,
-                                         GL_TEXTURE_STACK_DEPTH,
-                                         GL_READ_BUFFER,
-                                         GL_DRAW_BUFFER,
-                                         GL_ALPHA_TEST_FUNC};
-  for (const GLenum i : kIntegers) {
-    GLint value = 0;
-    glGetIntegerv(i, &value);
-    table.push_back(value);
-  }
-  GLint env = 0;
-  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
-  table.push_back(env);
-  static constexpr std::pair<GLenum, int> kFloats[] = {
-      {GL_MODELVIEW_MATRIX, 16}, {GL_PROJECTION_MATRIX, 16}, {GL_TEXTURE_MATRIX, 16}, {GL_VIEWPORT, 4},
-      {GL_CURRENT_COLOR, 4},     {GL_COLOR_WRITEMASK, 4},    {GL_POLYGON_MODE, 2},    {GL_ALPHA_SCALE, 1}};
-  for (const auto& [name, count] : kFloats) {
-    std::array<GLfloat, 16> values{};
-    glGetFloatv(name, values.data());
-    table.insert(table.end(), values.begin(), values.begin() + count);
-  }
-  return table;
-}
-
-struct TSceneState {
-  const char* Name;
-  std::function<void()> Leave;  // what the scene leaves set
-};
-
-const std::vector<TSceneState>& SceneStates() {
-  static const std::vector<TSceneState> states = {
-      {"nothing", [] {}},
-      {"lighting",
-       [] {
-         glEnable(GL_LIGHTING);
-         glDisable(GL_COLOR_MATERIAL);
-         const GLfloat dark[4] = {0, 0, 0, 1};
-         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, dark);
-       }},
-      {"fog",
-       [] {
-         glEnable(GL_FOG);
-         glFogi(GL_FOG_MODE, GL_EXP);
-         glFogf(GL_FOG_DENSITY, 50);
-       }},
-      {"texturing with a texture of its own",
-       [] {
-         GLuint name = 0;
-         glGenTextures(1, &name);
-         glBindTexture(GL_TEXTURE_2D, name);
-         const std::uint8_t red[4] = {255, 0, 0, 255};
-         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, red);
-         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
-         glEnable(GL_TEXTURE_2D);
-       }},
-      {"1-D texturing", [] { glEnable(GL_TEXTURE_1D); }},
-      {"alpha test",
-       [] {
-         glEnable(GL_ALPHA_TEST);
-         glAlphaFunc(GL_GREATER, 0.99f);
-       }},
-      {"blending off", [] { glDisable(GL_BLEND); }},
-      {"additive blending", [] { glBlendFunc(GL_ONE, GL_ONE); }},
-      {"a clip plane that clips everything",
-       [] {
-         const GLdouble plane[4] = {0, 0, 0, -1};
-         glClipPlane(GL_CLIP_PLANE0, plane);
-         glEnable(GL_CLIP_PLANE0);
-       }},
-      {"texture generation",
-       [] {
-         glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-         glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
-         glEnable(GL_TEXTURE_GEN_S);
-         glEnable(GL_TEXTURE_GEN_T);
-       }},
-      {"the projection matrix mode", [] { glMatrixMode(GL_PROJECTION); }},
-      {"the texture matrix mode, scaled",
-       [] {
-         glMatrixMode(GL_TEXTURE);
-         glScalef(3, 3, 1);
-       }},
-      {"culling both faces",
-       [] {
-         glEnable(GL_CULL_FACE);
-         glCullFace(GL_FRONT_AND_BACK);
-       }},
-      {"line polygons", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }},
-      {"polygon smoothing", [] { glEnable(GL_POLYGON_SMOOTH); }},
-      {"a logic operation",
-       [] {
-         glEnable(GL_COLOR_LOGIC_OP);
-         glLogicOp(GL_XOR);
-       }},
-      {"a depth test that passes nothing", [] { glDepthFunc(GL_NEVER); }},
-      {"a scissor box",
-       [] {
-         glEnable(GL_SCISSOR_TEST);
-         glScissor(0, 0, 1, 1);
-       }},
-      {"unpack state of its own",
-       [] {
-         glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
-         glPixelStorei(GL_UNPACK_ROW_LENGTH, 7);
-         glPixelStorei(GL_UNPACK_SKIP_ROWS, 2);
-       }},
-      {"pixel transfer",
-       [] {
-         glPixelTransferf(GL_ALPHA_SCALE, 0);
-         glPixelTransferf(GL_ALPHA_BIAS, 0.5f);
-       }},
-      {"a small viewport", [] { glViewport(0, 0, 10, 10); }},
-      {"a colour of its own", [] { glColor4f(1, 0, 0, 0); }},
-  };
-  return states;
 }
 
 TEST(Overlay, TextLooksTheSameWhateverStateTheSceneLeaves) {
@@ -281,10 +146,143 @@ TEST(Overlay, AnUnchangedTextIsNotRasterisedAgain) {
   const TOstrelImage second = Frame(viewer);
   EXPECT_EQ(RasterisedGlyphs(), rasterised);
   EXPECT_EQ(DifferingBox(first, second), (std::array<int, 4>{0, 0, 0, 0}));
-  // Letters already known make a new text without rasterising.
-  form->Texts = [](TOverlay& overlay) { overlay.Text(4, 4, "łąką nad Ćma"); };
-  Frame(viewer);
+  // Letters already known make a new text without rasterising, drawn as a
+  // viewer that draws it first draws it.
+  const auto other = [](TOverlay& overlay) { overlay.Text(4, 4, "łąką nad Ćma"); };
+  form->Texts = other;
+  const TOstrelImage later = Frame(viewer);
   EXPECT_EQ(RasterisedGlyphs(), rasterised);
+  TTestViewer fresh = host.Create<TOverlayViewer>(kWidth, kHeight);
+  fresh.As<TOverlayViewer>()->Texts = other;
+  EXPECT_EQ(DifferingBox(later, Frame(fresh)), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
+// Texts of every size from 1 to 200 points in one frame: far more glyphs
+// than one texture holds. Each is rasterised once in the frame, every text
+// drawn after them shows, and what the cache keeps stays within its bounds.
+TEST(Overlay, TextsOfEverySizeShowAndTheCacheStaysBounded) {
+  constexpr std::string_view kLetters = "Zażółć gęślą jaźń 0123456789";
+  std::size_t letters = 0;
+  for (std::size_t pos = 0; pos < kLetters.size(); ++letters) NextCodePoint(kLetters, pos);
+  const auto witnesses = [](TOverlay& overlay) {
+    // Over everything before it: an opaque box, then two texts.
+    TTextStyle cover;
+    cover.Box = true;
+    cover.BoxOpacity = 1;
+    cover.Size = 100;
+    overlay.Text(-10, -10, "        \n \n ", cover);
+    overlay.Text(5, 5, "Łódź 12,5°");
+    TTextStyle large;
+    large.Size = 30;
+    large.Color = 0x40C0FF;
+    overlay.Text(5, 40, "Kąt", large);
+  };
+  TViewerHost host;
+  TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
+  auto* form = viewer.As<TOverlayViewer>();
+  form->Texts = witnesses;
+  const TOstrelImage reference = Frame(viewer);
+  form->Texts = [&](TOverlay& overlay) {
+    for (int points = 1; points <= 200; ++points) {
+      TTextStyle style;
+      style.Size = static_cast<float>(points);
+      overlay.Text(points % 50, points % 120, std::string(kLetters), style);
+    }
+    witnesses(overlay);
+  };
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    const std::uint64_t before = RasterisedGlyphs();
+    const TOstrelImage image = Frame(viewer);
+    EXPECT_LE(RasterisedGlyphs() - before, 200 * letters) << "a glyph rasterised twice in one frame";
+    EXPECT_EQ(DifferingBox(image, reference), (std::array<int, 4>{0, 0, 0, 0})) << "the texts after them";
+    const TTextCache::TUse use = LastTextCacheUse();
+    EXPECT_GT(use.Batches, 1) << "more than one texture's worth of lines";
+    EXPECT_LE(use.Faces, TTextCache::kMostFaces);
+    EXPECT_LE(use.GlyphBytes, TTextCache::kGlyphBytes);
+    EXPECT_LE(use.TextureSize, TTextCache::kLargestTextureSize);
+  }
+  // A text of letters drawn since is not rasterised again.
+  form->Texts = witnesses;
+  Frame(viewer);
+  const std::uint64_t before = RasterisedGlyphs();
+  EXPECT_EQ(DifferingBox(Frame(viewer), reference), (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(RasterisedGlyphs(), before);
+}
+
+// Texts that change in every frame (a counter) are forgotten as they go out
+// of use: the lines kept stay within their bound.
+TEST(Overlay, ChangingTextsKeepTheLinesRememberedBounded) {
+  TViewerHost host;
+  TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
+  auto* form = viewer.As<TOverlayViewer>();
+  int frame = 0;
+  form->Texts = [&](TOverlay& overlay) {
+    for (int line = 0; line < 100; ++line)
+      overlay.Text(0, line % 140, std::to_string(frame) + " / " + std::to_string(line));
+  };
+  for (frame = 0; frame < 60; ++frame) Frame(viewer);
+  const TTextCache::TUse use = LastTextCacheUse();
+  EXPECT_LE(use.Lines, TTextCache::kMostLines);
+  EXPECT_GE(use.Lines, 100u);
+  EXPECT_EQ(use.Batches, 1);
+}
+
+// A frame draws the viewer's texts and the framework's in two passes, with
+// the frame read for pictures between them: one frame of the text cache.
+// Lines enough to reach the cache's bound, and a notice: a second frame of
+// the same texts composes no line again.
+TEST(Overlay, TheViewersLinesStayCachedThroughBothPassesOfAFrame) {
+  TViewerHost host;
+  TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
+  auto* form = viewer.As<TOverlayViewer>();
+  form->Texts = [](TOverlay& overlay) {
+    for (std::size_t line = 0; line < TTextCache::kMostLines; ++line)
+      overlay.Text(static_cast<int>(line % 150), static_cast<int>(line % 140), std::to_string(line));
+  };
+  form->ShowMessage("Komunikat", 60000);
+  Frame(viewer);
+  const std::uint64_t composed = ComposedLines(), rasterised = RasterisedGlyphs();
+  Frame(viewer);
+  EXPECT_EQ(ComposedLines(), composed);
+  EXPECT_EQ(RasterisedGlyphs(), rasterised);
+  EXPECT_GT(LastTextCacheUse().Lines, TTextCache::kMostLines) << "both passes' lines kept";
+}
+
+// The tiles of a picture draw the viewer's texts again, each in a frame of
+// its own: the whole picture is one frame of the text cache. Large letters
+// whose glyphs take more than the cache keeps, in more lines than its
+// texture holds at once, so each tile composes lines again: each glyph is
+// still rasterised once for the picture.
+TEST(Overlay, ATiledPictureRasterisesEachGlyphOnceWhateverItsTextsTake) {
+  // The letters from U+00C0 to U+017F (two bytes of UTF-8 each), eight a
+  // line.
+  std::vector<std::string> lines;
+  std::size_t letters = 0;
+  for (char32_t c = 0xC0; c <= 0x17F; ++c, ++letters) {
+    if (letters % 8 == 0) lines.emplace_back();
+    lines.back() += static_cast<char>(0xC0 | (c >> 6));
+    lines.back() += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  TViewerHost host;
+  TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
+  auto* form = viewer.As<TOverlayViewer>();
+  form->Texts = [&](TOverlay& overlay) {
+    TTextStyle style;
+    style.Size = 250;  // in a picture twice the window's size: the largest letters drawn
+    for (std::size_t i = 0; i < lines.size(); ++i) overlay.Text(0, static_cast<int>(i * 4), lines[i], style);
+  };
+  Frame(viewer);
+  const std::uint64_t before = RasterisedGlyphs();
+  TTileOptions options;
+  options.TileSize = kWidth;
+  std::string reason;
+  const TOstrelImage picture = CapturePicture(*form, 2 * kWidth, 2 * kHeight, 1, options, &reason);
+  ASSERT_FALSE(picture.Empty()) << reason;
+  EXPECT_EQ(RasterisedGlyphs() - before, letters);
+  const TTextCache::TUse use = LastTextCacheUse();
+  EXPECT_LT(use.Glyphs, 2 * letters) << "the glyphs outgrew the cache's bound";
+  EXPECT_GT(use.Batches, 4) << "more lines than the texture holds, in every tile";
 }
 
 TEST(Overlay, AnchorsPlaceTheTextsCornerAtThePoint) {
@@ -358,6 +356,55 @@ TEST(Overlay, TextAtAScenePointFollowsTheCameraAndNotBehindIt) {
   form->ApplyView({10, 180, 0, 0, 0});
 }
 
+// A label behind the scene's surface is hidden only when its style asks;
+// one in front of it, or beside it, shows either way.
+TEST(Overlay, ALabelBehindTheSceneHidesWhenItsStyleSaysSo) {
+  TViewerHost host;
+  TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
+  auto* form = viewer.As<TOverlayViewer>();
+  // A quad in the plane z = 0 over the view's middle; the camera at z = 10.
+  form->Scene = [] {
+    glColor3f(0.2f, 0.8f, 0.4f);
+    DrawQuad();
+  };
+  const TOstrelImage plain = Frame(viewer);
+  struct TCase {
+    const char* Name;
+    double X, Y, Z;
+    bool Hide;
+    bool Shown;
+  };
+  const TCase cases[] = {
+      {"behind the quad, shown through it by default", 0, 0, -1, false, true},
+      {"behind the quad, hidden", 0, 0, -1, true, false},
+      {"on the quad", 0.5, 0.5, 0, true, true},
+      {"in front of the quad", 0, 0, 1, true, true},
+      {"behind, beside the quad", 3, 0, -1, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool drawn = !c.Shown;
+    form->Texts = [&](TOverlay& overlay) {
+      TTextStyle style;
+      style.Anchor = TTextAnchor::Center;
+      style.HideBehindScene = c.Hide;
+      drawn = overlay.Text3D(c.X, c.Y, c.Z, "P", style);
+    };
+    const std::array<int, 4> box = DifferingBox(Frame(viewer), plain);
+    EXPECT_EQ(drawn, c.Shown);
+    EXPECT_EQ(box != (std::array<int, 4>{0, 0, 0, 0}), c.Shown);
+  }
+  // The default draws the same frame as a style that never hides.
+  form->Texts = [](TOverlay& overlay) { overlay.Text3D(0, 0, -1, "P"); };
+  const TOstrelImage byDefault = Frame(viewer);
+  form->Texts = [](TOverlay& overlay) {
+    TTextStyle style;
+    style.HideBehindScene = false;
+    overlay.Text3D(0, 0, -1, "P", style);
+  };
+  EXPECT_EQ(DifferingBox(Frame(viewer), byDefault), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
 TEST(Overlay, AMessageGoesAfterItsTimeOnTheKitsClock) {
   TViewerHost host;
   TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
@@ -409,6 +456,29 @@ TEST(Overlay, FrameRateShowsInTheTopRightCornerWhileOn) {
   EXPECT_LT(box[3], kHeight / 3);
   form->ShowFrameRate = false;
   EXPECT_EQ(DifferingBox(Frame(viewer), plain), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
+// Under the kit's clock the frame rate is timed by it: the frames of the
+// last second on that clock, and a scene that takes no time on it. Two runs
+// give the same pixels however long their scenes really took.
+TEST(Overlay, TheFrameRateOnTheKitsClockIsTheSameOnEveryRun) {
+  std::vector<TOstrelImage> runs;
+  for (int run = 0; run < 2; ++run) {
+    TViewerHost host;
+    TTestViewer viewer = host.Create<TOverlayViewer>(kWidth, kHeight);
+    auto* form = viewer.As<TOverlayViewer>();
+    // A scene of a different real cost in each run.
+    form->Scene = [run] {
+      for (int i = 0; i < 2000 * (run * 20 + 1); ++i) DrawQuad();
+    };
+    form->ShowFrameRate = true;
+    for (int frame = 0; frame < 5; ++frame) {
+      Frame(viewer);
+      ASSERT_TRUE(viewer.Advance(300));
+    }
+    runs.push_back(Frame(viewer));
+  }
+  EXPECT_EQ(DifferingBox(runs[0], runs[1]), (std::array<int, 4>{0, 0, 0, 0}));
 }
 
 TEST(Overlay, TheQuestionMarkShowsAndHidesTheKeyHelp) {

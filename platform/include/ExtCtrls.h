@@ -49,6 +49,16 @@ class TTimer : public TComponent {
   std::uint64_t FDeadline = 0;
 };
 
+/// The time the message loop and its timers read, in milliseconds: SDL's
+/// ticks, or the clock a test put in their place (the testing kit's, the
+/// stepped clock).
+/// \return the milliseconds
+std::uint64_t LoopClock();
+/// Whether a test's clock stands in for the real one, so that what is timed
+/// by LoopClock comes out the same on every run.
+/// \return true under the testing kit's clock or the stepped clock
+bool LoopClockReplaced();
+
 /// Puts every timer on a clock that stands still until StepTimers moves it,
 /// for frames that must come out the same on every run: it starts at the
 /// time of the call, and timers enabled after it count from there. Nothing

@@ -24,6 +24,7 @@
 #include "BoxSeam.h"
 #include "BoxWindow.h"
 #include "EventQueue.h"
+#include "ExtCtrls.h"
 #include "LostDisplay.h"
 #include "OffscreenDrawable.h"
 #include "TestClock.h"
@@ -162,6 +163,13 @@ namespace backend {
 std::uint64_t Now() { return gClock ? gClock() : SDL_GetTicks64(); }
 
 TClock SetClock(TClock Clock) { return std::exchange(gClock, Clock); }
+
+}  // namespace backend
+
+std::uint64_t LoopClock() { return backend::Now(); }
+bool LoopClockReplaced() { return gClock != nullptr; }
+
+namespace backend {
 
 Uint32 EventWindowId(const SDL_Event& e) {
   switch (e.type) {
