@@ -53,8 +53,8 @@ int Film(bool h264, int count, const char* path) {
     av_dict_set(&options, "level", "3", 0);
     av_dict_set(&options, "slices", "16", 0);
     av_dict_set(&options, "slicecrc", "1", 0);
-    av_dict_set(&options, "coder", "range_def", 0);
-    av_dict_set(&options, "context", "1", 0);
+    av_dict_set(&options, "coder", "rice", 0);
+    av_dict_set(&options, "context", "0", 0);
     encoder->gop_size = 1;
     encoder->thread_count = 16;
     encoder->thread_type = FF_THREAD_SLICE;

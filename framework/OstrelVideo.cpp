@@ -235,8 +235,8 @@ bool TFfmpegWriter::Open(int FramesPerSecond) {
       av_dict_set(&options, "level", "3", 0);
       av_dict_set_int(&options, "slices", kSlices, 0);
       av_dict_set(&options, "slicecrc", "1", 0);
-      av_dict_set(&options, "coder", "range_def", 0);
-      av_dict_set(&options, "context", "1", 0);
+      av_dict_set(&options, "coder", "rice", 0);
+      av_dict_set(&options, "context", "0", 0);
       FEncoder->gop_size = 1;
       FEncoder->thread_count = std::min(cores, kSlices);
       FEncoder->thread_type = FF_THREAD_SLICE;
