@@ -14,6 +14,8 @@
 #include "OstrelCameraPath.h"
 #include "OstrelOptions.h"
 #include "OstrelRecording.h"
+#include "OstrelTesting.h"
+#include "OstrelTestingGTest.h"
 #include "OstrelVideo.h"
 #include "PngFile.h"
 #include "SnapshotView.h"
@@ -210,6 +212,37 @@ TEST_F(Films, AFilmOnAFullDiskFailsAndLeavesNoFile) {
   EXPECT_EQ(ApplyViewerOptions(*form, options, Program()), 1);
   EXPECT_TRUE(FilesIn(small).empty());
   umount(small.c_str());
+}
+
+// Ctrl+R with RecordingFormat: one film in the pictures folder, a frame for
+// each frame presented, named as the folder would be.
+TEST(FilmKey, CtrlRRecordsTheFramesShownIntoAFilm) {
+  if (!VideoFilesBuiltIn()) GTEST_SKIP() << "built without FFmpeg";
+  TViewerHost host;
+  TTestViewer viewer = host.Create<TViewForm>(64, 48);
+  OSTREL_ASSERT_OK(viewer.Check());
+  TOstrel* form = viewer.Form();
+  form->RecordingFormat = TRecordingFormat::H264;
+  form->StartFreeRotation(5, 0, 0);
+  OSTREL_ASSERT_OK(viewer.Key('R', {TShiftStateItem::ssCtrl}));
+  OSTREL_ASSERT_OK(viewer.Advance(200));  // 20 ticks of the spin: 20 frames
+  OSTREL_ASSERT_OK(viewer.Key('R', {TShiftStateItem::ssCtrl}));
+  const std::vector<std::string> files = FilesIn(host.PicturesFolder());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(files[0].ends_with(".mp4")) << files[0];
+  std::string probed;
+  if (FILE* pipe = popen(("ffprobe -v error -count_frames -show_entries stream=width,height,nb_read_frames -of csv=p=0 '" +
+                          host.PicturesFolder() + "/" + files[0] + "'")
+                             .c_str(),
+                         "r")) {
+    char buffer[256];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) probed.append(buffer, n);
+    pclose(pipe);
+  }
+  const int frames = std::atoi(probed.substr(probed.rfind(',') + 1).c_str());
+  EXPECT_EQ(probed.substr(0, probed.rfind(',')), "64,48") << probed;
+  EXPECT_GE(frames, 20) << probed;
+  EXPECT_NE(form->Caption().find(files[0]), std::string::npos) << form->Caption();
 }
 
 }  // namespace
