@@ -326,8 +326,9 @@ bool TFfmpegWriter::Add(const TOstrelImage& Frame) {
       for (int y = 0; y < FEncoder->height; ++y) {
         const std::uint8_t* in = Frame.Pixel(0, std::min(y, FHeight - 1));
         std::uint8_t* out = FPadded.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-        std::memcpy(out, in, static_cast<std::size_t>(FWidth * channels));
-        if (FEncoder->width > FWidth) std::memcpy(out + FWidth * channels, in + (FWidth - 1) * channels, channels);
+        const std::size_t row = static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(channels);
+        std::memcpy(out, in, row);
+        if (FEncoder->width > FWidth) std::memcpy(out + row, in + row - channels, static_cast<std::size_t>(channels));
       }
       const std::uint8_t* planes[1] = {FPadded.data()};
       const int strides[1] = {stride};

@@ -85,24 +85,24 @@ TEST_F(Films, TheOptionsAreReadAndBadLinesRefused) {
   WriteText(folder.Path + "/taken.mp4", "x");
   WriteText(folder.Path + "/bad.path", "ostrel-path/1 seconds=0\n");
   const std::vector<std::vector<std::string>> refused = {
-      {"--turntable", "36"},                                                      // no --record
-      {"--record", folder.Path + "/a", "--turntable", "0"},                       // no frames
-      {"--record", folder.Path + "/a", "--turntable", "4", "--frames", "4"},      // both counts
-      {"--record", folder.Path + "/a", "--turntable", "4", "--spin", "1,0"},      // a turntable spins itself
-      {"--record", folder.Path + "/a", "--turntable", "4", "--path", pathFile},   // and follows no path
-      {"--path", pathFile, "--spin", "1,0"},                                      // a path ends the spin
-      {"--path", pathFile, "--snapshot", folder.Path + "/s.png"},                 // a picture is no path
-      {"--loop"},                                                                 // without --path
-      {"--path", pathFile, "--loop=1"},                                           // a switch
-      {"--path", pathFile, "--loop", "--loop"},                                   // twice
-      {"--path", folder.Path + "/bad.path"},                                      // a bad path
-      {"--path", folder.Path + "/missing.path"},                                  // no file
-      {"--path", folder.Path},                                                    // a folder
-      {"--fps", "25"},                                                            // without --record
-      {"--record", folder.Path + "/a", "--frames", "2", "--fps", "0"},            // out of range
-      {"--record", folder.Path + "/a", "--frames", "2", "--fps", "1001"},         // out of range
-      {"--record", folder.Path + "/taken.mp4", "--frames", "2"},                  // a file there
-      {"--record", folder.Path + "/a.mkv"},                                       // no count
+      {"--turntable", "36"},                                                     // no --record
+      {"--record", folder.Path + "/a", "--turntable", "0"},                      // no frames
+      {"--record", folder.Path + "/a", "--turntable", "4", "--frames", "4"},     // both counts
+      {"--record", folder.Path + "/a", "--turntable", "4", "--spin", "1,0"},     // a turntable spins itself
+      {"--record", folder.Path + "/a", "--turntable", "4", "--path", pathFile},  // and follows no path
+      {"--path", pathFile, "--spin", "1,0"},                                     // a path ends the spin
+      {"--path", pathFile, "--snapshot", folder.Path + "/s.png"},                // a picture is no path
+      {"--loop"},                                                                // without --path
+      {"--path", pathFile, "--loop=1"},                                          // a switch
+      {"--path", pathFile, "--loop", "--loop"},                                  // twice
+      {"--path", folder.Path + "/bad.path"},                                     // a bad path
+      {"--path", folder.Path + "/missing.path"},                                 // no file
+      {"--path", folder.Path},                                                   // a folder
+      {"--fps", "25"},                                                           // without --record
+      {"--record", folder.Path + "/a", "--frames", "2", "--fps", "0"},           // out of range
+      {"--record", folder.Path + "/a", "--frames", "2", "--fps", "1001"},        // out of range
+      {"--record", folder.Path + "/taken.mp4", "--frames", "2"},                 // a file there
+      {"--record", folder.Path + "/a.mkv"},                                      // no count
   };
   for (const auto& args : refused) {
     std::string line;
@@ -179,12 +179,13 @@ TEST_F(Films, ALosslessFilmHoldsThePngFramesAndRerunsAreTheSameBytes) {
   ASSERT_EQ(record(folder.Path + "/b.mkv"), 0);
   EXPECT_EQ(Bytes(folder.Path + "/a.mkv"), Bytes(folder.Path + "/b.mkv"));
   std::string decoded;
-  if (FILE* pipe = popen(("ffmpeg -v error -i '" + folder.Path + "/a.mkv' -f rawvideo -pix_fmt rgb24 -").c_str(), "r")) {
+  if (FILE* pipe =
+          popen(("ffmpeg -v error -i '" + folder.Path + "/a.mkv' -f rawvideo -pix_fmt rgb24 -").c_str(), "r")) {
     char buffer[65536];
     for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) decoded.append(buffer, n);
     pclose(pipe);
   }
-  const std::size_t frame = 41 * 31 * 3;
+  const std::size_t frame = std::size_t{41} * 31 * 3;
   ASSERT_EQ(decoded.size(), 6 * frame);
   for (int k = 1; k <= 6; ++k) {
     const TPngReadResult png = ReadPngFile(folder.Path + "/frames/" + FrameFileName(k));
@@ -231,10 +232,11 @@ TEST(FilmKey, CtrlRRecordsTheFramesShownIntoAFilm) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_TRUE(files[0].ends_with(".mp4")) << files[0];
   std::string probed;
-  if (FILE* pipe = popen(("ffprobe -v error -count_frames -show_entries stream=width,height,nb_read_frames -of csv=p=0 '" +
-                          host.PicturesFolder() + "/" + files[0] + "'")
-                             .c_str(),
-                         "r")) {
+  if (FILE* pipe =
+          popen(("ffprobe -v error -count_frames -show_entries stream=width,height,nb_read_frames -of csv=p=0 '" +
+                 host.PicturesFolder() + "/" + files[0] + "'")
+                    .c_str(),
+                "r")) {
     char buffer[256];
     for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) probed.append(buffer, n);
     pclose(pipe);
