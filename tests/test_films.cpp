@@ -4,6 +4,7 @@
 // views, identical reruns, a lossless film equal to the PNG frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -204,11 +205,11 @@ TEST_F(Films, AFilmOnAFullDiskFailsAndLeavesNoFile) {
   if (!VideoFilesBuiltIn()) GTEST_SKIP() << "built without FFmpeg";
   const std::string small = folder.Path + "/small";
   ASSERT_TRUE(std::filesystem::create_directory(small));
-  if (geteuid() != 0 || mount("tmpfs", small.c_str(), "tmpfs", 0, "size=128k") != 0)
+  if (geteuid() != 0 || mount("tmpfs", small.c_str(), "tmpfs", 0, "size=32k") != 0)
     GTEST_SKIP() << "the full disk needs root, to mount a small tmpfs";
   TViewerOptions options;
   options.Record = small + "/film.mkv";
-  options.Turntable = 60;
+  options.Turntable = 100;
   options.Size = TClientSize{320, 240};
   EXPECT_EQ(ApplyViewerOptions(*form, options, Program()), 1);
   EXPECT_TRUE(FilesIn(small).empty());
@@ -225,10 +226,13 @@ TEST(FilmKey, CtrlRRecordsTheFramesShownIntoAFilm) {
   TOstrel* form = viewer.Form();
   form->RecordingFormat = TRecordingFormat::H264;
   form->StartFreeRotation(5, 0, 0);
+  const std::vector<std::string> before = FilesIn(host.PicturesFolder());
   OSTREL_ASSERT_OK(viewer.Key('R', {TShiftStateItem::ssCtrl}));
   OSTREL_ASSERT_OK(viewer.Advance(200));  // 20 ticks of the spin: 20 frames
   OSTREL_ASSERT_OK(viewer.Key('R', {TShiftStateItem::ssCtrl}));
-  const std::vector<std::string> files = FilesIn(host.PicturesFolder());
+  std::vector<std::string> files;
+  for (const std::string& file : FilesIn(host.PicturesFolder()))
+    if (std::find(before.begin(), before.end(), file) == before.end()) files.push_back(file);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_TRUE(files[0].ends_with(".mp4")) << files[0];
   std::string probed;
