@@ -19,7 +19,7 @@
 #include "BenchSupport.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
-#include "OstrelTiles.h"
+#include "pictures/OstrelTiles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -49,8 +49,8 @@
 #include "BenchSupport.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
-#include "OstrelTiles.h"
-#include "PngFile.h"
+#include "pictures/OstrelTiles.h"
+#include "pictures/PngFile.h"
 
 #include <zlib.h>
 

@@ -158,7 +158,7 @@ std::string PickCaption(const TPickHit& Hit) {
   return text;
 }
 
-void TForm1::Picked(const TPickHit& Hit) { ShowNotice(PickCaption(Hit)); }
+void TForm1::Picked(const TPickHit& Hit) { ShowCaptionNotice(PickCaption(Hit)); }
 
 void TForm1::SetupSceneLights() {
   SetupDiffuseLight1();

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "Clipbrd.h"
-#include "GlState.h"
 #include "Glyphs.h"
+#include "glstate/GlState.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "OstrelTesting.h"
-#include "PngErrorText.h"
-#include "PngFile.h"
+#include "pictures/PngErrorText.h"
+#include "pictures/PngFile.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "Forms.h"
 #include "OpenFields.h"
 #include "Ostrel.h"
-#include "OstrelCaptions.h"
 #include "SysUtils.h"
+#include "form/OstrelCaptions.h"
 
 namespace {
 

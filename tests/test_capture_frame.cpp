@@ -17,8 +17,8 @@
 #include "LoopSupport.h"
 #include "OstrelTestForm.h"
 #include "OstrelTesting.h"
-#include "PngFile.h"
 #include "ViewSupport.h"
+#include "pictures/PngFile.h"
 
 namespace {
 

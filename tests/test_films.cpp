@@ -14,13 +14,13 @@
 
 #include "OstrelCameraPath.h"
 #include "OstrelOptions.h"
-#include "OstrelRecording.h"
 #include "OstrelTesting.h"
 #include "OstrelTestingGTest.h"
-#include "OstrelVideo.h"
-#include "PngFile.h"
-#include "SnapshotView.h"
 #include "ViewSupport.h"
+#include "pictures/OstrelRecording.h"
+#include "pictures/OstrelVideo.h"
+#include "pictures/PngFile.h"
+#include "pictures/SnapshotView.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "OstrelCaptions.h"
 #include "OstrelRun.h"
 #include "OstrelTesting.h"
-#include "PngErrorText.h"
+#include "form/OstrelCaptions.h"
+#include "pictures/PngErrorText.h"
 
 namespace {
 

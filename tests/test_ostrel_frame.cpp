@@ -17,8 +17,8 @@
 
 #include "Backend.h"
 #include "LoopSupport.h"
-#include "OstrelCaptions.h"
 #include "OstrelTestForm.h"
+#include "form/OstrelCaptions.h"
 
 namespace {
 

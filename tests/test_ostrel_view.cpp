@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Ostrel.h"
-#include "PicturesFolder.h"
-#include "SnapshotName.h"
+#include "pictures/PicturesFolder.h"
+#include "pictures/SnapshotName.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 
 #include "Clipbrd.h"
 #include "ForeignGlState.h"
-#include "OstrelOverlayState.h"
 #include "OstrelTesting.h"
 #include "OstrelTestingGTest.h"
-#include "OstrelTiles.h"
-#include "PngFile.h"
+#include "overlay/OstrelTextCache.h"
+#include "pictures/OstrelTiles.h"
+#include "pictures/PngFile.h"
 
 namespace {
 

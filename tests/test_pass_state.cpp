@@ -20,7 +20,7 @@
 #include "OpenFields.h"
 #include "OstrelImGui.h"
 #include "OstrelTestForm.h"
-#include "OstrelTiles.h"
+#include "pictures/OstrelTiles.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "GearLists.h"
-#include "OstrelPickBuffer.h"
 #include "OstrelTestForm.h"
 #include "OstrelTesting.h"
 #include "OstrelTestingGTest.h"
 #include "TestClock.h"
+#include "views/OstrelPickBuffer.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "OstrelOptions.h"
-#include "OstrelTiles.h"
-#include "PngFile.h"
 #include "ViewSupport.h"
+#include "pictures/OstrelTiles.h"
+#include "pictures/PngFile.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 
 #include "OstrelTesting.h"
 #include "OstrelTestingGTest.h"
-#include "OstrelTiles.h"
-#include "PngFile.h"
-#include "SnapshotView.h"
 #include "Unit1.h"
 #include "ViewSupport.h"
+#include "pictures/OstrelTiles.h"
+#include "pictures/PngFile.h"
+#include "pictures/SnapshotView.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "PngFile.h"
+#include "pictures/PngFile.h"
 
 namespace fs = std::filesystem;
 

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "OstrelTesting.h"
-#include "PngFile.h"
-#include "SnapshotView.h"
 #include "ViewSupport.h"
+#include "pictures/PngFile.h"
+#include "pictures/SnapshotView.h"
 
 namespace {
 

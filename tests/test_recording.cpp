@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "OstrelRecording.h"
 #include "OstrelTesting.h"
 #include "OstrelTestingGTest.h"
-#include "PngFile.h"
-#include "SnapshotView.h"
 #include "Unit1.h"
 #include "ViewSupport.h"
+#include "pictures/OstrelRecording.h"
+#include "pictures/PngFile.h"
+#include "pictures/SnapshotView.h"
 
 namespace {
 

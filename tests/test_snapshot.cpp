@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "PicturesFolder.h"
-#include "PngFile.h"
-#include "SnapshotName.h"
 #include "ViewSupport.h"
+#include "pictures/PicturesFolder.h"
+#include "pictures/PngFile.h"
+#include "pictures/SnapshotName.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "LoopSupport.h"
 #include "OstrelTesting.h"
 #include "OstrelTestingGTest.h"
-#include "PngFile.h"
 #include "TestClock.h"
 #include "TestSupport.h"
 #include "ViewSupport.h"
+#include "pictures/PngFile.h"
 
 namespace {
 

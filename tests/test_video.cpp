@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "OstrelVideo.h"
 #include "ViewSupport.h"
+#include "pictures/OstrelVideo.h"
 
 namespace {
 

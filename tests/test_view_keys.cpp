@@ -9,9 +9,9 @@
 
 #include "Backend.h"
 #include "Clipbrd.h"
-#include "PngFile.h"
 #include "TestClock.h"
 #include "ViewSupport.h"
+#include "pictures/PngFile.h"
 
 namespace {
 

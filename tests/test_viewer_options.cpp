@@ -5,6 +5,7 @@
 // RunViewer through an installed program (tests/consumer).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -14,10 +15,11 @@
 #include <vector>
 
 #include "OstrelOptions.h"
-#include "OstrelRecording.h"
-#include "PngFile.h"
-#include "SnapshotView.h"
 #include "ViewSupport.h"
+#include "form/OstrelKeys.h"
+#include "pictures/OstrelRecording.h"
+#include "pictures/PngFile.h"
+#include "pictures/SnapshotView.h"
 
 namespace {
 
@@ -426,6 +428,31 @@ TEST(ViewerOptions, DescribedKeysReachTheKeyHelp) {
   const std::vector<TKeyHelpLine> help = form->KeyHelp();
   const std::vector<TKeyHelpLine> last(help.end() - 3, help.end());
   EXPECT_EQ(last, (std::vector<TKeyHelpLine>{{"Klawisze programu", ""}, {"Q", "nic"}, {"Ctrl+F2", "też nic"}}));
+}
+
+// Each of the framework's keys is acted on through its own row (no row
+// shadows another), and is named with its text in the key help and in
+// --help: the three come from one table.
+TEST(FrameworkKeys, EachActsThroughItsRowAndIsInTheKeyHelpAndTheUsage) {
+  auto form = MakeForm<TViewForm>();
+  const std::vector<TKeyHelpLine> help = form->KeyHelp();
+  std::string usage = ViewerUsage(Program());
+  for (std::size_t at; (at = usage.find("\n  ")) != std::string::npos;) usage.replace(at, 3, " ");
+  for (const TFrameworkKey& row : FrameworkKeys()) {
+    const std::string name = KeyName(row);
+    EXPECT_NE(std::find(help.begin(), help.end(), TKeyHelpLine{name, row.Help}), help.end()) << name;
+    const std::string said = row.Key == 0 ? std::string(row.Usage) : name + " " + row.Usage;
+    EXPECT_NE(usage.find(said), std::string::npos) << said;
+    if (row.Key == 0) continue;
+    EXPECT_EQ(FindFrameworkKey(row.Key, row.Shift, true), &row) << name;
+    EXPECT_EQ(FindFrameworkKey(row.Key, row.Shift | KF_REPEAT, true), &row) << name;
+    if (!row.AnyShift) {
+      EXPECT_NE(FindFrameworkKey(row.Key, row.Shift ^ KF_ALTDOWN, true), &row) << name;
+    }
+    if (row.Group == TKeyGroup::View) {
+      EXPECT_EQ(FindFrameworkKey(row.Key, row.Shift, false), nullptr) << name;
+    }
+  }
 }
 
 class ApplyOptions : public ::testing::Test {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "PngFile.h"
+#include "pictures/PngFile.h"
 
 namespace {
 

@@ -106,7 +106,11 @@ check_dev_contents() {
     usr/share/doc/libostrel-dev/html/frame-order.svg
     usr/share/doc/libostrel-dev/html/input-path.svg
   )
-  for header in "$SOURCE_DIR"/platform/include/*.h "$SOURCE_DIR/framework/Ostrel.h" \
+  # The framework's installed headers, from its folders, flat beside the
+  # others, as a viewer includes them.
+  for header in "$SOURCE_DIR"/platform/include/*.h "$SOURCE_DIR/framework/form/Ostrel.h" \
+                "$SOURCE_DIR/framework/pictures/OstrelImage.h" "$SOURCE_DIR/framework/overlay/OstrelOverlay.h" \
+                "$SOURCE_DIR/framework/program/OstrelOptions.h" "$SOURCE_DIR/framework/program/OstrelRun.h" \
                 "$SOURCE_DIR/bezier/Bezier.h" "$SOURCE_DIR"/testing/OstrelTesting*.h; do
     required+=("usr/include/ostrel/${header##*/}")
   done
@@ -114,7 +118,7 @@ check_dev_contents() {
     grep -qxF "$file" <<<"$got" || missing+=("$file")
   done
   (( ${#missing[@]} == 0 )) || e2e_fail "libostrel-dev lacks: ${missing[*]}"
-  stray=$(grep -vE "^(usr/include/ostrel/|usr/lib/$multiarch/|usr/share/doc/libostrel-dev/)" <<<"$got" || true)
+  stray=$(grep -vE "^(usr/include/ostrel/[^/]+\.h|usr/lib/$multiarch/|usr/share/doc/libostrel-dev/)" <<<"$got" || true)
   [[ -z $stray ]] || e2e_fail "libostrel-dev holds files outside its places: $stray"
   e2e_log "libostrel-dev: $(wc -l <<<"$got") files, the ${#required[@]} required ones among them"
 }
