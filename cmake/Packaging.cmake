@@ -83,6 +83,9 @@ the framework itself is in the libostrel-dev package.")
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libostrel-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libsdl2-dev, libsdl2-ttf-dev, libfontconfig-dev, libpng-dev, zlib1g-dev, libgl-dev, libglu1-mesa-dev")
+if(OSTREL_WITH_FFMPEG)
+  string(APPEND CPACK_DEBIAN_DEV_PACKAGE_DEPENDS ", libavformat-dev, libavcodec-dev, libswscale-dev, libavutil-dev")
+endif()
 # Only a viewer with ImGui panels (Ostrel::imgui) needs ImGui.
 set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "libimgui-dev")
 set(CPACK_COMPONENT_DEV_DESCRIPTION

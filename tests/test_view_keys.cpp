@@ -260,7 +260,8 @@ TEST_F(ViewKeys, ActOnlyWithExactlyTheirModifier) {
   };
   const Case cases[] = {
       {"C", SDLK_c, SDL_SCANCODE_C, KMOD_NONE},
-      {"Ctrl+Shift+C", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT},
+      // Ctrl+Shift+C copies the camera path.
+      {"Ctrl+Shift+Alt+C", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LSHIFT | KMOD_LALT},
       {"Ctrl+Alt+C", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LALT},
       {"V", SDLK_v, SDL_SCANCODE_V, KMOD_NONE},
       {"Ctrl+Shift+V", SDLK_v, SDL_SCANCODE_V, KMOD_LCTRL | KMOD_LSHIFT},

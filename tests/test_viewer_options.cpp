@@ -377,7 +377,9 @@ TEST(ViewerOptions, HelpShowsTheArgumentsOwnOptionsAndDescribedKeys) {
   const std::string help = ViewerUsage(MoleculeProgram("[FILE.xyz]"));
   EXPECT_NE(
       help.find("       mol-viewer [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA] [--damping D]\n"
-                "                  [--snapshot FILE.png | --record DIR --frames N] [--supersample K]\n"
+                "                  [--path FILE [--loop]] [--snapshot FILE.png |\n"
+                "                  --record DIR|FILM --frames N | --record DIR|FILM --turntable N]\n"
+                "                  [--supersample K] [--fps F]\n"
                 "                  [--labels] [--bonds N] [--scale K] [--title TEXT] [FILE.xyz]\n"),
       std::string::npos)
       << help;

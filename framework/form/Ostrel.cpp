@@ -17,6 +17,7 @@
 #include "form/OstrelSum.h"
 #include "form/OstrelWords.h"
 #include "overlay/OstrelOverlayState.h"
+#include "views/OstrelPathState.h"
 
 namespace {
 
@@ -205,7 +206,9 @@ void TOstrel::WndProc(TMessage& Message) {
       case WM_MOUSEWHEEL: FinishViewTurn(); break;
       default: break;
     }
+  const unsigned plays = PathPlays();
   TForm::WndProc(Message);
+  if (EndPathOnInput(Message, plays)) return;
   switch (Message.Msg) {
     case WM_SIZE:
     case WM_SIZING:

@@ -54,6 +54,18 @@
 
 struct TOstrelOverlayState;
 class TTextCache;
+struct TOstrelPathState;
+struct TCameraPath;
+
+/// What a recording (Ctrl+R) writes: numbered PNG files in a folder, or one
+/// film through FFmpeg's libraries (a build without them refuses a film
+/// with a box).
+enum class TRecordingFormat {
+  Pictures,  ///< 000001.png, 000002.png, ... in a new folder
+  Ffv1,      ///< FFV1 in Matroska (.mkv): lossless, frame for frame the PNG files' pixels
+  H264,      ///< H.264 in MP4 (.mp4), 4:2:0, for common players
+  Vp9,       ///< VP9 in WebM (.webm), 4:2:0
+};
 
 /// The horizontal field of view, in degrees, of the projection a viewer has
 /// unless set otherwise: that of the near plane's edges at +-0.1 and a
@@ -379,6 +391,28 @@ class TOstrel : public TForm {
   void SetStartView(const TOstrelView& Value) { FStartView = Value; }
   /// Applies StartView, as Home does.
   void ResetView() { ApplyView(FStartView); }
+
+  /// The camera path (OstrelCameraPath.h): empty until views are added.
+  /// \return a copy of the path
+  TCameraPath CameraPath() const;
+  /// Sets the camera path; a path playing stops.
+  /// \param Path the new path
+  void SetCameraPath(const TCameraPath& Path);
+  /// Adds View() to the camera path's end, as Ctrl+K does.
+  void AddKeyView();
+  /// Plays the camera path from its first view at a constant speed, taking
+  /// its Seconds for the whole way, as Ctrl+P (Loop false) and Ctrl+Shift+P
+  /// (Loop true) do: the spin stops, and any key or button pressed ends the
+  /// playback where it is. Without Loop it stops at the last view.
+  /// \param Loop whether it goes on from the last view to the first, for ever
+  /// \return false, and nothing played, when the path has fewer than two
+  ///         different views
+  bool PlayCameraPath(bool Loop = false);
+  /// Ends the playback where it is.
+  void StopCameraPath();
+  /// Whether the camera path is playing.
+  /// \return true while it plays
+  bool PlayingCameraPath() const;
 
   /// Writes CaptureFrame() to Path as a PNG with the text chunks Software
   /// ("Ostrel " and the version) and ostrel-view (View().ToText()); an
@@ -761,6 +795,11 @@ class TOstrel : public TForm {
   /// of either form, SaveSnapshot, Ctrl+S, Ctrl+Shift+S, Ctrl+R, --snapshot
   /// and --record.
   bool PicturesShowInterface = false;
+  /// What Ctrl+R records into: numbered PNG files in a new folder (the
+  /// default), or one film in the pictures folder, named as the folder would
+  /// be with the film's ending (.mkv, .mp4, .webm), a presented frame a
+  /// frame at 100 frames a second.
+  TRecordingFormat RecordingFormat = TRecordingFormat::Pictures;
 
   /// Where the frame being drawn goes: the window's frame, or one tile of a
   /// picture. Drawn pixels are the target's (a supersampled picture has
@@ -930,7 +969,7 @@ class TOstrel : public TForm {
   void BigSnapshotToPicturesFolder();
 
   // Recording every presented frame, Ctrl+R (OstrelRecording.cpp).
-  class TFrameRecorder* FRecorder = nullptr;
+  class TRecorder* FRecorder = nullptr;
   TTimer* FRecordingTimer = nullptr;
   std::string FCaptionBeforeRecording;
   void ToggleRecording();
@@ -1073,6 +1112,29 @@ class TOstrel : public TForm {
     std::string Text;
   };
   std::vector<TDescribedKey> FDescribedKeys;
+
+  // The camera path and its playback (OstrelPaths.cpp).
+  std::unique_ptr<TOstrelPathState> FPathState;
+  TTimer* FPathTimer = nullptr;
+  TOstrelPathState& PathState();
+  void PathTimerTick();
+  // The path keys' steps (the key table, form/OstrelKeys.cpp): Ctrl+K,
+  // Ctrl+Shift+K, Ctrl+P and Ctrl+Shift+P, Ctrl+Shift+C.
+  void AddKeyViewKey();
+  void ClearPathKey();
+  void PlayPathKey(bool Loop);
+  void CopyPathKey();
+  // A key or button press during playback ends it, unless the playback was
+  // started after PlaysBefore (by the viewer's own handler of that press);
+  // true when the press is the one that stops it (Ctrl+P), so it does
+  // nothing more.
+  bool EndPathOnInput(const TMessage& Message, unsigned PlaysBefore);
+  // How many playbacks have started.
+  unsigned PathPlays() const;
+  // A path's text, from the clipboard or a dropped file, made the path.
+  bool LoadCameraPathText(const std::string& Text);
+  // A dropped file that holds a path's text; false for any other file.
+  bool DropCameraPath(const std::string& Path);
 };
 
 /// The projection's frustum, as glFrustum (or, orthographic, glOrtho)

@@ -35,6 +35,11 @@ struct TOstrelKeyHandlers {
   static void HidePlanes(TOstrel& Form) {
     if (!Form.SectionPlanes().empty()) Form.SetSectionPlanesShown(!Form.SectionPlanesShown());
   }
+  static void AddKeyView(TOstrel& Form) { Form.AddKeyViewKey(); }
+  static void ClearPath(TOstrel& Form) { Form.ClearPathKey(); }
+  static void PlayPath(TOstrel& Form) { Form.PlayPathKey(false); }
+  static void LoopPath(TOstrel& Form) { Form.PlayPathKey(true); }
+  static void CopyPath(TOstrel& Form) { Form.CopyPathKey(); }
 };
 
 namespace {
@@ -105,6 +110,18 @@ constexpr std::array kKeys = {
                 "płaszczyzny: ukrycie i pokazanie", "planes: hides or shows them",        "hide or show them",                                  H::HidePlanes},
   TFrameworkKey{Sections, 0,       0,                      false, false, "Ctrl+lewy przycisk i ruch", "Ctrl+left button and move",
                 "przesunięcie najbliższej płaszczyzny", "moves the nearest plane",        "a Ctrl + left drag moves the nearest plane along its normal under the pointer", nullptr},
+  TFrameworkKey{Path,   'K',       KF_CONTROL,             false, false, nullptr, nullptr,
+                "widok na koniec ścieżki", "the view to the path's end",                 "add the view to the path",                           H::AddKeyView},
+  TFrameworkKey{Path,   'K',       KF_CONTROL | KF_SHIFT,  false, false, nullptr, nullptr,
+                "usunięcie ścieżki", "clears the path",                                  "clear it",                                           H::ClearPath},
+  TFrameworkKey{Path,   'P',       KF_CONTROL,             false, false, nullptr, nullptr,
+                "odtworzenie i zatrzymanie", "plays and stops it",                       "play or stop it",                                    H::PlayPath},
+  TFrameworkKey{Path,   'P',       KF_CONTROL | KF_SHIFT,  false, false, nullptr, nullptr,
+                "odtworzenie w pętli", "plays it in a loop",                             "play it in a loop",                                  H::LoopPath},
+  TFrameworkKey{Path,   'C',       KF_CONTROL | KF_SHIFT,  false, false, nullptr, nullptr,
+                "ścieżka do schowka", "the path to the clipboard",                       "copy it",                                            H::CopyPath},
+  TFrameworkKey{Path,   0,         0,                      false, false, "Ctrl+V, upuszczenie pliku", "Ctrl+V, dropped file",
+                "tekst ścieżki: nowa ścieżka", "a path's text: the new path",            "Ctrl+V of a path's text or a path file dropped on the window loads it", nullptr},
 };
 // clang-format on
 
@@ -114,6 +131,7 @@ constexpr std::array kGroups = {
     TFrameworkKeyGroup{StandardViews, "Widoki standardowe", "Standard views",
                        "Standard views (the digit row with Alt, or the keypad alone)"},
     TFrameworkKeyGroup{Sections, "Płaszczyzny przekroju", "Section planes", "Section planes"},
+    TFrameworkKeyGroup{Path, "Ścieżka kamery", "Camera path", "Camera path keys"},
 };
 
 constexpr LPARAM kModifiers = KF_SHIFT | KF_CONTROL | KF_ALTDOWN;

@@ -16,6 +16,7 @@ class TOstrel;
 enum class TKeyGroup {
   Window,         // always on
   View,           // while TOstrel::ViewKeys is on
+  Path,           // the camera path's, while TOstrel::ViewKeys is on
   StandardViews,  // likewise
   Sections,       // likewise
 };

@@ -47,11 +47,13 @@ bool WriteSnapshotOption(TOstrel& Viewer, const std::string& Path, const TOption
   return result.Ok();
 }
 
-bool WriteRecordOption(TOstrel& Viewer, const std::string& Folder, int Frames, const TOptionPicture& Picture,
+bool WriteRecordOption(TOstrel& Viewer, const TOptionRecording& Recording, const TOptionPicture& Picture,
                        std::string& Reason) {
   TSpinRecording recording;
-  recording.Folder = Folder;
-  recording.Frames = Frames;
+  recording.Folder = Recording.Folder;
+  recording.Frames = Recording.Frames;
+  recording.FramesPerSecond = Recording.FramesPerSecond;
+  recording.Views = Recording.Views;
   recording.Width = Picture.Width;
   recording.Height = Picture.Height;
   recording.Supersample = Picture.Supersample;

@@ -167,6 +167,134 @@ void TFrameRecorder::Writer() {
   }
 }
 
+// --- Films ------------------------------------------------------------------------
+
+TFilmRecorder::TFilmRecorder(std::string Path, TVideoFormat Format, int FramesPerSecond, std::size_t QueueBytes)
+    : FPath(std::move(Path)),
+      FFormat(Format),
+      FFramesPerSecond(FramesPerSecond),
+      FQueueBytes(std::max<std::size_t>(1, QueueBytes)) {
+  FThread = std::thread([this] { Encoder(); });
+  FDisplayLostHook = AddDisplayLostHook([this] { Finish(); });
+}
+
+TFilmRecorder::~TFilmRecorder() {
+  RemoveDisplayLostHook(FDisplayLostHook);
+  Finish();
+  FThread.join();
+}
+
+bool TFilmRecorder::Add(TOstrelImage Frame, const TOstrelView& /*View*/) {
+  std::unique_lock lock(FMutex);
+  if (FFailed || FFinishing) return false;
+  if (FAdded == 0) {
+    FWidth = Frame.Width;
+    FHeight = Frame.Height;
+  } else if (Frame.Width != FWidth || Frame.Height != FHeight) {
+    // A film keeps one size: the recording ends with what it has.
+    FReason = Lang("Rozmiar obrazu zmienił się: film kończy się na ", "The picture's size changed: the film ends at ") +
+              FramesText(FAdded);
+    return false;
+  }
+  const std::size_t bytes = Frame.Pixels.size();
+  FChanged.wait(lock, [&] { return FFailed || FFinishing || FBytes == 0 || FBytes + bytes <= FQueueBytes; });
+  if (FFailed || FFinishing) return false;
+  FBytes += bytes;
+  FQueue.push_back(std::move(Frame));
+  ++FAdded;
+  lock.unlock();
+  FChanged.notify_all();
+  return true;
+}
+
+void TFilmRecorder::Finish() {
+  std::unique_lock lock(FMutex);
+  FFinishing = true;
+  FChanged.notify_all();
+  FChanged.wait(lock, [this] { return FDone; });
+}
+
+int TFilmRecorder::Added() const {
+  const std::lock_guard lock(FMutex);
+  return FAdded;
+}
+
+int TFilmRecorder::Written() const {
+  const std::lock_guard lock(FMutex);
+  return FWritten;
+}
+
+bool TFilmRecorder::Failed() const {
+  const std::lock_guard lock(FMutex);
+  return FFailed;
+}
+
+std::string TFilmRecorder::Reason() const {
+  const std::lock_guard lock(FMutex);
+  return FReason;
+}
+
+void TFilmRecorder::Encoder() {
+  std::unique_ptr<TVideoWriter> writer;
+  std::string reason;
+  std::unique_lock lock(FMutex);
+  for (;;) {
+    FChanged.wait(lock, [this] { return !FQueue.empty() || FFinishing; });
+    if (FQueue.empty()) break;  // finishing, every frame encoded
+    TOstrelImage frame = std::move(FQueue.front());
+    FQueue.pop_front();
+    lock.unlock();
+    bool ok = true;
+    if (!writer) {
+      writer = TVideoWriter::Open(FPath, FFormat, frame.Width, frame.Height, FFramesPerSecond, reason);
+      ok = writer != nullptr;
+    }
+    if (ok && !writer->Add(frame)) {
+      ok = false;
+      reason = writer->Reason();
+    }
+    const std::size_t bytes = frame.Pixels.size();
+    frame = {};
+    lock.lock();
+    FBytes -= bytes;
+    if (!ok) {
+      // No film is left of a failed one: nothing more is encoded.
+      writer.reset();
+      FFailed = true;
+      FReason = reason;
+      FWritten = 0;
+      for (const TOstrelImage& queued : FQueue) FBytes -= queued.Pixels.size();
+      FQueue.clear();
+      FChanged.notify_all();
+      FChanged.wait(lock, [this] { return FFinishing; });
+      break;
+    }
+    ++FWritten;
+    FChanged.notify_all();  // room in the queue
+  }
+  if (writer) {
+    lock.unlock();
+    const bool finished = writer->Finish();
+    reason = writer->Reason();
+    writer.reset();
+    lock.lock();
+    if (!finished) {
+      FFailed = true;
+      FReason = reason;
+      FWritten = 0;
+    }
+  }
+  FDone = true;
+  FChanged.notify_all();
+}
+
+std::unique_ptr<TRecorder> MakeRecorder(const std::string& Target, int FramesPerSecond, std::size_t QueueBytes) {
+  TVideoFormat format{};
+  if (VideoFormatOf(Target, format))
+    return std::make_unique<TFilmRecorder>(Target, format, FramesPerSecond, QueueBytes);
+  return std::make_unique<TFrameRecorder>(Target, 0, 0, QueueBytes);
+}
+
 // --- The spin, frame by frame ---------------------------------------------------
 
 bool RecordSpin(TOstrel& Form, const TSpinRecording& Recording, const std::function<bool()>& Tick,
@@ -181,25 +309,45 @@ bool RecordSpin(TOstrel& Form, const TSpinRecording& Recording, const std::funct
     Reason = Lang("Liczba klatek musi wynosić co najmniej 1", "The number of frames must be at least 1");
     return false;
   }
-  std::error_code error;
-  const bool made = !std::filesystem::exists(Recording.Folder, error);
-  std::filesystem::create_directories(Recording.Folder, error);
-  if (error) {
-    Reason = Lang("Nie można utworzyć folderu (", "Cannot make the folder (") + error.message() + ")";
+  TVideoFormat format{};
+  const bool film = VideoFormatOf(Recording.Folder, format);
+  const std::size_t frameBytes = std::size_t{3} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (film && frameBytes > Recording.MostBytes) {
+    Reason = Lang("Klatka filmu może mieć najwyżej ", "A film's frame can hold at most ") +
+             std::to_string(Recording.MostBytes >> 20) + Lang(" MiB pikseli", " MiB of pixels");
     return false;
   }
-  const std::size_t frameBytes = std::size_t{3} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  bool made = false;
+  if (!film) {
+    std::error_code error;
+    made = !std::filesystem::exists(Recording.Folder, error);
+    std::filesystem::create_directories(Recording.Folder, error);
+    if (error) {
+      Reason = Lang("Nie można utworzyć folderu (", "Cannot make the folder (") + error.message() + ")";
+      return false;
+    }
+  }
+  // Frame k's moment: the view Views gives, or the timers moved on to
+  // (k - 1) / FramesPerSecond seconds after frame 1, in their 10 ms ticks.
+  const int fps = std::clamp(Recording.FramesPerSecond, 1, 1000);
+  const auto pose = [&](int frame) {
+    if (Recording.Views) return Form.ApplyView(Recording.Views(frame), &Reason);
+    const auto tick_of = [fps](int k) { return static_cast<long long>(k - 1) * 100 / fps; };
+    for (long long t = tick_of(frame - 1); frame > 1 && t < tick_of(frame); ++t)
+      if (!Tick()) {
+        Reason = Lang("Zegar nie rusza dalej", "The clock does not move on");
+        return false;
+      }
+    return true;
+  };
   // Fewer than four frames in the bound: the one being drawn, the one
   // waiting and those being written would hold too much.
-  if (frameBytes > Recording.MostBytes / 4) {
+  if (!film && frameBytes > Recording.MostBytes / 4) {
     // Never whole in memory: each frame drawn in tiles and written band by
     // band as it is drawn, one after the other.
     int written = 0;
     for (int frame = 1; frame <= Recording.Frames; ++frame) {
-      if (frame > 1 && !Tick()) {
-        Reason = Lang("Zegar nie rusza dalej", "The clock does not move on");
-        break;
-      }
+      if (!pose(frame)) break;
       const std::string path = Recording.Folder + "/" + FrameFileName(frame);
       const TPngWriteResult result = WritePicture(Form, path, width, height, Recording.Supersample, false);
       if (!result.Ok()) {
@@ -212,22 +360,25 @@ bool RecordSpin(TOstrel& Form, const TSpinRecording& Recording, const std::funct
     if (made && written == 0) rmdir(Recording.Folder.c_str());
     return Reason.empty() && written == Recording.Frames;
   }
-  TFrameRecorder recorder(Recording.Folder, Recording.Writers, 0, Recording.MostBytes);
-  recorder.RemoveEmptyFolder = made;
+  std::unique_ptr<TRecorder> recorder;
+  if (film) {
+    recorder = std::make_unique<TFilmRecorder>(Recording.Folder, format, fps, Recording.MostBytes);
+  } else {
+    auto frames = std::make_unique<TFrameRecorder>(Recording.Folder, Recording.Writers, 0, Recording.MostBytes);
+    frames->RemoveEmptyFolder = made;
+    recorder = std::move(frames);
+  }
   for (int frame = 1; frame <= Recording.Frames; ++frame) {
-    if (frame > 1 && !Tick()) {
-      Reason = Lang("Zegar nie rusza dalej", "The clock does not move on");
-      break;
-    }
+    if (!pose(frame)) break;
     TOstrelImage image = CapturePicture(Form, width, height, Recording.Supersample, {}, &Reason);
     if (image.Empty()) break;
-    if (!recorder.Add(std::move(image), Form.View())) break;
-    if (Progress) Progress(recorder.Written(), Recording.Frames);
+    if (!recorder->Add(std::move(image), Form.View())) break;
+    if (Progress) Progress(recorder->Written(), Recording.Frames);
   }
-  recorder.Finish();
-  if (Progress) Progress(recorder.Written(), Recording.Frames);
-  if (recorder.Failed()) Reason = recorder.Reason();
-  return Reason.empty() && recorder.Written() == Recording.Frames;
+  recorder->Finish();
+  if (recorder->Failed()) Reason = recorder->Reason();
+  if (Progress && Reason.empty()) Progress(recorder->Written(), Recording.Frames);
+  return Reason.empty() && recorder->Written() == Recording.Frames;
 }
 
 // --- Ctrl+R in a viewer -----------------------------------------------------------
@@ -246,29 +397,43 @@ void TOstrel::ToggleRecording() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
+  const char* ending = RecordingFormat == TRecordingFormat::Ffv1   ? ".mkv"
+                       : RecordingFormat == TRecordingFormat::H264 ? ".mp4"
+                       : RecordingFormat == TRecordingFormat::Vp9  ? ".webm"
+                                                                   : nullptr;
   std::string folder;
   int error = ENOENT;
-  // A new folder each time: never into an earlier recording's.
+  // A new folder or film each time: never into an earlier recording's.
   for (int attempt = 1; !pictures.empty() && attempt <= 1000; ++attempt) {
     folder = pictures + "/" + RecordingFolderName(program_invocation_short_name, local, attempt);
-    if (mkdir(folder.c_str(), 0777) == 0) {
-      error = 0;
-      break;
+    if (ending) {
+      folder += ending;
+      struct stat st {};
+      error = lstat(folder.c_str(), &st) == 0 ? EEXIST : errno == ENOENT ? 0 : errno;
+      if (error == 0 && !VideoFilesBuiltIn()) error = ENOTSUP;
+    } else {
+      error = mkdir(folder.c_str(), 0777) == 0 ? 0 : errno;
     }
-    error = errno;
     if (error != EEXIST) break;
   }
   if (error != 0) {
     MessageBox(Handle(),
                Lang("Nie udało się rozpocząć nagrywania\n", "Could not start recording\n") + folder + "\n" +
-                   PngErrorText(TPngError::CannotWrite,
-                                pictures.empty() ? Lang("brak folderu domowego (HOME)", "no home folder (HOME)")
-                                                 : std::strerror(error)),
+                   (error == ENOTSUP
+                        ? RecordingFolderError(folder)
+                        : PngErrorText(TPngError::CannotWrite,
+                                       pictures.empty() ? Lang("brak folderu domowego (HOME)", "no home folder (HOME)")
+                                                        : std::strerror(error))),
                "TOstrel", MB_OK | MB_ICONERROR);
     return;
   }
-  FRecorder = new TFrameRecorder(folder);
-  FRecorder->RemoveEmptyFolder = true;  // a recording of no frame leaves nothing
+  if (ending) {
+    FRecorder = MakeRecorder(folder, 100).release();
+  } else {
+    auto* frames = new TFrameRecorder(folder);
+    frames->RemoveEmptyFolder = true;  // a recording of no frame leaves nothing
+    FRecorder = frames;
+  }
   FCaptionBeforeRecording = Caption();
   if (!FRecordingTimer) {
     FRecordingTimer = new TTimer(this);
@@ -299,7 +464,7 @@ void TOstrel::RecordingTimerTick() {
 
 void TOstrel::StopRecording(bool Tell) {
   if (!FRecorder) return;
-  TFrameRecorder* recorder = std::exchange(FRecorder, nullptr);
+  TRecorder* recorder = std::exchange(FRecorder, nullptr);
   if (FRecordingTimer) FRecordingTimer->SetEnabled(false);
   recorder->Finish();  // the frames queued are written first
   const int written = recorder->Written();

@@ -6,5 +6,6 @@
 #include <string>
 
 // Whether Folder may take a recording: missing (then it can be made) or an
-// empty folder. Empty, or why not (Polish).
+// empty folder; for a film's name (VideoFormatOf), nothing there and a build
+// with films. Empty, or why not (in the viewer's language).
 std::string RecordingFolderError(const std::string& Folder);

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string_view>
 
 #include "ExtCtrls.h"
@@ -39,13 +42,25 @@ constexpr const char* kOptions =
     "                       and average K x K blocks\n"
     "  --record DIR         write --frames N frames of the spin to DIR (made if\n"
     "                       missing, refused if not empty) as 000001.png, ...,\n"
-    "                       frame k after k-1 steps of 10 ms, and exit; the same\n"
-    "                       files on every run\n"
+    "                       frame k (k-1)/F s of the spin after frame 1 (F: --fps),\n"
+    "                       and exit; the same files on every run\n"
+    "  --record FILM        the same frames as one film: FILM.mkv (FFV1, lossless),\n"
+    "                       FILM.mp4 (H.264) or FILM.webm (VP9); refused if there\n"
+    "                       is a file of that name\n"
     "  --frames N           how many frames --record writes\n"
     "  --spin PHI,THETA     after the view, spin at these speeds (pixels of a\n"
     "                       drag's last move, as a released drag sets them)\n"
     "  --damping D          the spin's damping (0: it never slows); --record\n"
-    "                       without it spins at a constant speed\n";
+    "                       without it spins at a constant speed\n"
+    "  --turntable N        with --record, N frames of one whole turn about the\n"
+    "                       pivot from the start view (frame N+1 would be frame 1)\n"
+    "  --path FILE          play the camera path in FILE (ostrel-path/1, as\n"
+    "                       Ctrl+Shift+C copies it); with --record, its --frames N\n"
+    "                       frames span the path at one speed, first view to last\n"
+    "  --loop               --path goes on from its last view to its first (with\n"
+    "                       --record, frame N+1 would be frame 1)\n"
+    "  --fps F              a film's frames a second (1 to 1000, 100 if not given);\n"
+    "                       a recorded spin moves 1/F s of its time a frame\n";
 
 constexpr const char* kEnvironment =
     "\n"
@@ -57,6 +72,30 @@ constexpr const char* kEnvironment =
     "  XDG_CONFIG_HOME  where user-dirs.dirs names the pictures folder (XDG_PICTURES_DIR)\n";
 
 constexpr int kUsageError = 2;
+
+// --fps: a whole number of frames a second, and the recording's own.
+constexpr int kMostFramesPerSecond = 1000;
+constexpr int kRecordingFramesPerSecond = 100;
+
+// --path's file: a regular file of at most a few MiB holding a path's text.
+bool ReadCameraPathFile(const std::string& path, TCameraPath& out, std::string& reason) {
+  constexpr std::size_t kMost = 4 << 20;
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (error || status.type() != std::filesystem::file_type::regular) {
+    reason = Lang("to nie jest plik", "not a file");
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string text(kMost + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMost) {
+    reason = Lang("plik jest za duży", "the file is too large");
+    return false;
+  }
+  return TCameraPath::FromText(text, out, &reason);
+}
 
 // The view of --view: a view's text, or the view a snapshot keeps.
 bool ParseView(const std::string& value, TOstrelView& view, std::string& reason) {
@@ -290,7 +329,9 @@ std::string ViewerUsage(const TViewerProgram& Program) {
   const std::string indent(name.size(), ' ');
   std::string text = "Usage: " + name + " [--help | --version]\n       " + name +
                      " [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA] [--damping D]\n       " +
-                     indent + " [--snapshot FILE.png | --record DIR --frames N] [--supersample K]\n";
+                     indent + " [--path FILE [--loop]] [--snapshot FILE.png |\n       " + indent +
+                     " --record DIR|FILM --frames N | --record DIR|FILM --turntable N]\n       " + indent +
+                     " [--supersample K] [--fps F]\n";
   // The program's own options and arguments, on lines of their own.
   std::string own;
   for (const TProgramOption& option : Program.Options)
@@ -334,7 +375,8 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
     const std::string& name = Program.Options[i].Name;
     const bool framework = name == "--help" || name == "--version" || name == "--view" || name == "--snapshot" ||
                            name == "--size" || name == "--supersample" || name == "--record" || name == "--frames" ||
-                           name == "--spin";
+                           name == "--spin" || name == "--damping" || name == "--turntable" || name == "--path" ||
+                           name == "--loop" || name == "--fps";
     const bool twice = std::any_of(Program.Options.begin(), Program.Options.begin() + static_cast<std::ptrdiff_t>(i),
                                    [&](const TProgramOption& option) { return option.Name == name; });
     if (framework || twice || name.size() < 3 || name.rfind("--", 0) != 0 || name.find('=') != std::string::npos) {
@@ -374,8 +416,15 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
     const auto own = std::find_if(Program.Options.begin(), Program.Options.end(),
                                   [&](const TProgramOption& option) { return option.Name == name; });
     const bool known = name == "--view" || name == "--snapshot" || name == "--size" || name == "--supersample" ||
-                       name == "--record" || name == "--frames" || name == "--spin" || name == "--damping";
+                       name == "--record" || name == "--frames" || name == "--spin" || name == "--damping" ||
+                       name == "--turntable" || name == "--path" || name == "--loop" || name == "--fps";
     if (!known && own == Program.Options.end()) return Refused(Program, Unrecognised(word));
+    if (name == "--loop") {
+      if (attached) return Refused(Program, name + Lang(" nie przyjmuje wartości", " takes no value"));
+      if (options.Loop) return Refused(Program, GivenTwice(name));
+      options.Loop = true;
+      continue;
+    }
     if (own != Program.Options.end() && own->ValueName.empty()) {
       if (attached) return Refused(Program, name + Lang(" nie przyjmuje wartości", " takes no value"));
       if (options.Own.contains(name)) return Refused(Program, GivenTwice(name));
@@ -419,7 +468,8 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
       options.Supersample = k;
     } else if (name == "--record") {
       if (options.Record) return Refused(Program, GivenTwice(name));
-      if (value.empty()) return Refused(Program, name + Lang(" wymaga folderu", " needs a folder"));
+      if (value.empty())
+        return Refused(Program, name + Lang(" wymaga folderu albo filmu", " needs a folder or a film"));
       if (const std::string reason = RecordingFolderError(value); !reason.empty())
         return Refused(Program, Bad(name, value) + reason);
       options.Record = value;
@@ -437,6 +487,26 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
         return Refused(Program,
                        Bad(name, value) + Lang("oczekiwano SPEEDPHI,SPEEDTHETA", "expected SPEEDPHI,SPEEDTHETA"));
       options.Spin = spin;
+    } else if (name == "--turntable") {
+      if (options.Turntable) return Refused(Program, GivenTwice(name));
+      int frames = 0;
+      if (!ParseInt(value, 1, kMostFrames, frames))
+        return Refused(Program, Bad(name, value) + Lang("oczekiwano liczby od 1 do ", "expected 1 to ") +
+                                    std::to_string(kMostFrames));
+      options.Turntable = frames;
+    } else if (name == "--fps") {
+      if (options.FramesPerSecond) return Refused(Program, GivenTwice(name));
+      int fps = 0;
+      if (!ParseInt(value, 1, kMostFramesPerSecond, fps))
+        return Refused(Program, Bad(name, value) + Lang("oczekiwano liczby od 1 do ", "expected 1 to ") +
+                                    std::to_string(kMostFramesPerSecond));
+      options.FramesPerSecond = fps;
+    } else if (name == "--path") {
+      if (options.Path) return Refused(Program, GivenTwice(name));
+      TCameraPath path;
+      std::string reason;
+      if (!ReadCameraPathFile(value, path, reason)) return Refused(Program, Bad(name, value) + reason);
+      options.Path = path;
     } else if (name == "--damping") {
       if (options.Damping) return Refused(Program, GivenTwice(name));
       float damping = 0;
@@ -457,9 +527,28 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
   if (options.Record && options.Snapshot)
     return Refused(Program,
                    Lang("--record i --snapshot nie mogą iść razem", "--record and --snapshot cannot go together"));
-  if (options.Record.has_value() != options.Frames.has_value())
-    return Refused(Program, options.Record ? Lang("--record wymaga --frames", "--record needs --frames")
+  if (options.Turntable && options.Frames)
+    return Refused(Program,
+                   Lang("--turntable i --frames nie mogą iść razem", "--turntable and --frames cannot go together"));
+  if (options.Turntable && (options.Spin || options.Path))
+    return Refused(Program,
+                   options.Spin
+                       ? Lang("--turntable i --spin nie mogą iść razem", "--turntable and --spin cannot go together")
+                       : Lang("--turntable i --path nie mogą iść razem", "--turntable and --path cannot go together"));
+  if (options.Path && (options.Spin || options.Snapshot))
+    return Refused(Program,
+                   options.Spin
+                       ? Lang("--path i --spin nie mogą iść razem", "--path and --spin cannot go together")
+                       : Lang("--path i --snapshot nie mogą iść razem", "--path and --snapshot cannot go together"));
+  if (options.Turntable && !options.Record)
+    return Refused(Program, Lang("--turntable wymaga --record", "--turntable needs --record"));
+  if (options.Record.has_value() != (options.Frames.has_value() || options.Turntable.has_value()))
+    return Refused(Program, options.Record ? Lang("--record wymaga --frames albo --turntable",
+                                                  "--record needs --frames or --turntable")
                                            : Lang("--frames wymaga --record", "--frames needs --record"));
+  if (options.Loop && !options.Path) return Refused(Program, Lang("--loop wymaga --path", "--loop needs --path"));
+  if (options.FramesPerSecond && !options.Record)
+    return Refused(Program, Lang("--fps wymaga --record", "--fps needs --record"));
   if (options.Supersample && !options.Record && !options.Snapshot)
     return Refused(Program,
                    Lang("--supersample wymaga --snapshot albo --record", "--supersample needs --snapshot or --record"));
@@ -513,6 +602,10 @@ std::optional<int> ApplyViewerOptions(TOstrel& Viewer, const TViewerOptions& Opt
   else if (Options.Record)
     Viewer.SetSwobodneObrotyWygaszanie(0);
   if (Options.Spin) Viewer.StartFreeRotation(Options.Spin->first, Options.Spin->second, -1);
+  if (Options.Path && !Options.Record) {
+    Viewer.SetCameraPath(*Options.Path);
+    Viewer.PlayCameraPath(Options.Loop);
+  }
   if (!Options.Snapshot && !Options.Record) return std::nullopt;
   TOptionPicture picture;
   if (Options.Size) {
@@ -522,9 +615,37 @@ std::optional<int> ApplyViewerOptions(TOstrel& Viewer, const TViewerOptions& Opt
   picture.Supersample = Options.Supersample.value_or(1);
   picture.Program = Program.Name;
   std::string reason;
-  const bool written = Options.Snapshot
-                           ? WriteSnapshotOption(Viewer, *Options.Snapshot, picture, reason)
-                           : WriteRecordOption(Viewer, *Options.Record, Options.Frames.value_or(1), picture, reason);
+  if (Options.Snapshot) {
+    if (WriteSnapshotOption(Viewer, *Options.Snapshot, picture, reason)) return 0;
+    std::fprintf(stderr, "%s: %s: %s\n", Program.Name.c_str(), Options.Snapshot->c_str(), reason.c_str());
+    return 1;
+  }
+  TOptionRecording recording;
+  recording.Folder = *Options.Record;
+  recording.Frames = Options.Frames.value_or(1);
+  recording.FramesPerSecond = Options.FramesPerSecond.value_or(kRecordingFramesPerSecond);
+  // A turntable: frame k turned (k - 1) / N of a whole turn on from the
+  // start view, so that frame N + 1 would be frame 1 again.
+  const TOstrelView start = Viewer.View();
+  if (Options.Turntable) {
+    const int turns = *Options.Turntable;
+    recording.Frames = turns;
+    recording.Views = [start, turns](int frame) {
+      TOstrelView view = start;
+      view.Phi = static_cast<float>(start.Phi + 360.0 * (frame - 1) / turns);
+      return view;
+    };
+  }
+  // A path: its first view frame 1, its last frame N (a loop's first again
+  // frame N + 1), at one speed between.
+  if (Options.Path) {
+    auto curve = std::make_shared<TCameraPathCurve>(*Options.Path, Options.Loop);
+    const int steps = Options.Loop ? recording.Frames : recording.Frames - 1;
+    recording.Views = [curve, steps](int frame) {
+      return curve->At(steps > 0 ? static_cast<double>(frame - 1) / steps : 0.0);
+    };
+  }
+  const bool written = WriteRecordOption(Viewer, recording, picture, reason);
   if (written) return 0;
   const std::string& target = Options.Snapshot ? *Options.Snapshot : *Options.Record;
   std::fprintf(stderr, "%s: %s: %s\n", Program.Name.c_str(), target.c_str(), reason.c_str());

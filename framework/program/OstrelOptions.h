@@ -7,12 +7,13 @@
 /// \code{.unparsed}
 ///   NAME [--help | --version]
 ///   NAME [--view TEXT|FILE.png] [--size WxH] [--spin SPEEDPHI,SPEEDTHETA] [--damping D]
-///        [--snapshot FILE.png | --record DIR --frames N] [--supersample K]
-///        [the program's own options] [its arguments]
+///        [--path FILE [--loop]] [--snapshot FILE.png |
+///        --record DIR|FILM --frames N | --record DIR|FILM --turntable N]
+///        [--supersample K] [--fps F] [the program's own options] [its arguments]
 /// \endcode
 ///
-/// --help and --version are answered only alone; every other option takes
-/// one value (after a blank or an equals sign: --size 640x480 or
+/// --help and --version are answered only alone; --loop is a switch; every
+/// other option takes one value (after a blank or an equals sign: --size 640x480 or
 /// --size=640x480) and may be given once. A program's own options
 /// (TViewerProgram::Options) are read the same way; its arguments
 /// (TViewerProgram::Arguments) are the words that are not options, and
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "Ostrel.h"
+#include "OstrelCameraPath.h"
 
 /// What a key of a viewer does, as DescribeKey registers it for the key
 /// help and --help lists it.
@@ -151,6 +153,18 @@ struct TViewerOptions {
   /// --damping: the spin's damping (as SetSwobodneObrotyWygaszanie takes
   /// it); --record without it spins undamped, at a constant speed.
   std::optional<float> Damping;
+  /// --turntable: --record writes this many frames of one whole turn of phi
+  /// about the pivot, from the start view; the frame after the last would
+  /// be the first.
+  std::optional<int> Turntable;
+  /// --path: the camera path read from the file; played from the start, or
+  /// with --record its --frames frames span it at one speed.
+  std::optional<TCameraPath> Path;
+  /// --loop: --path goes on from its last view back to its first.
+  bool Loop = false;
+  /// --fps: a film's frames a second, and with --spin the spin's time
+  /// between frames; 100 when not given.
+  std::optional<int> FramesPerSecond;
   /// The fields --view's text left out (px=, py=, pz=, fov=): the viewer's
   /// own pivot and field of view stay for them (ApplyViewerOptions).
   /// @{

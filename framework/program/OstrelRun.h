@@ -18,8 +18,8 @@
 ///   int main(int argc, char* argv[]) { return RunViewer<TMyViewer>(argc, argv); }
 /// \endcode
 /// The program takes the options of OstrelOptions.h (--view, --size,
-/// --snapshot, --supersample, --record, --frames, --spin, --damping, --help,
-/// --version), its own options and arguments when it states them, refuses
+/// --snapshot, --supersample, --record, --frames, --spin, --damping,
+/// --turntable, --path, --loop, --fps, --help, --version), its own options and arguments when it states them, refuses
 /// anything else, and exits with 0 when it ends normally,
 /// 1 when it fails (no display or no OpenGL, with the reason on standard
 /// error; an exception, shown in a message box; a snapshot that could not

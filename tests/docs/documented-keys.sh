@@ -14,6 +14,9 @@
 #   section-viewer   C opens the cut and fills it again, Alt+5 and Home
 #                    switch the projection and come back, a Ctrl + drag
 #                    moves the cut
+#   tour-viewer      T plays the tour in a loop (the picture goes on
+#                    changing), a key ends it; headless, its turntable
+#                    film and its path film have the frames the page says
 # The programs are those docs_guide_examples built from the pages.
 #
 #   documented-keys.sh BUILD-DIR   (the guide's build folder: BUILD-DIR/DIR/PROGRAM)
@@ -188,4 +191,36 @@ xdotool keyup Control_L
 e2e_wait_picture_change "$window" "$capped" "$CHANGE_SECONDS"
 e2e_log "section-viewer: Ctrl + drag moves the cut"
 stop section-viewer
+
+# tour-viewer: T plays its tour in a loop until a key ends it.
+start tour-viewer "$(program tour/tour-viewer)"
+e2e_wait_picture_still "$window" "$CHANGE_SECONDS"
+e2e_key "$window" t
+e2e_wait_picture_change "$window" "$E2E_SHOT" "$CHANGE_SECONDS"
+e2e_shoot "$window" touring
+e2e_wait_picture_change "$window" "$E2E_SHOT" "$CHANGE_SECONDS"
+e2e_key "$window" space
+e2e_wait_picture_still "$window" "$CHANGE_SECONDS"
+stopped=$E2E_SHOT
+sleep 1
+e2e_shoot "$window" stopped
+e2e_images_differ "$stopped" "$E2E_SHOT" && e2e_fail "the tour went on after a key (${E2E_SHOT##*/})"
+e2e_log "tour-viewer: T plays the tour, a key ends it"
+stop tour-viewer
+# The page's films, headless: a turntable and the tour as a path file.
+if command -v ffprobe >/dev/null; then
+  tour=$(program tour/tour-viewer)
+  printf '%s\n' 'ostrel-path/1 seconds=6' 'ostrel-view/1 r=6 phi=0 theta=20 x=0 y=0' \
+    'ostrel-view/1 r=4 phi=120 theta=-10 x=0 y=0' >"$E2E_TMP/tour.path"
+  env -u DISPLAY SDL_VIDEODRIVER=offscreen "$tour" --size 64x36 --turntable 12 --record "$E2E_TMP/turntable.mkv" ||
+    e2e_fail "tour-viewer --turntable 12 --record turntable.mkv failed"
+  env -u DISPLAY SDL_VIDEODRIVER=offscreen "$tour" --size 64x36 --path "$E2E_TMP/tour.path" --loop --frames 30 \
+    --record "$E2E_TMP/tour.mp4" || e2e_fail "tour-viewer --path tour.path --record tour.mp4 failed"
+  for film in turntable.mkv:12 tour.mp4:30; do
+    frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 \
+      "$E2E_TMP/${film%:*}")
+    [[ $frames == "${film#*:}" ]] || e2e_fail "${film%:*} holds $frames frames, expected ${film#*:}"
+  done
+  e2e_log "tour-viewer: the turntable and tour films hold 12 and 30 frames"
+fi
 e2e_log "pass"
