@@ -1,11 +1,14 @@
 // Films: frames written to a video file, read back with FFmpeg's own
 // command-line tools (ffmpeg, ffprobe) as a user's player would read them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +16,7 @@
 
 #include "ViewSupport.h"
 #include "pictures/OstrelVideo.h"
+#include "pictures/PngFile.h"
 
 namespace {
 
@@ -149,6 +153,28 @@ TEST(Video, TwoRunsWriteTheSameBytes) {
     ASSERT_TRUE(WriteFilm(b, format, 120, 80, 20, reason)) << reason;
     EXPECT_EQ(Bytes(a), Bytes(b)) << ending;
   }
+}
+
+// A film written for long in a folder where snapshots are written too: its
+// temporary file is a living writer's, which a snapshot's sweep of stale
+// ones leaves alone, however long it has not changed.
+TEST(Video, AFilmsTemporaryFileOutlivesTheSweepOfStaleOnes) {
+  if (!VideoFilesBuiltIn()) GTEST_SKIP() << "built without FFmpeg";
+  TTempFolder folder;
+  std::string reason;
+  auto writer = TVideoWriter::Open(folder.Path + "/long.mkv", TVideoFormat::Ffv1, 64, 48, 100, reason);
+  ASSERT_TRUE(writer) << reason;
+  ASSERT_TRUE(writer->Add(Frame(64, 48, 0)));
+  const std::vector<std::string> during = FilesIn(folder.Path);
+  ASSERT_EQ(during.size(), 1u);
+  const std::string temporary = folder.Path + "/" + during[0];
+  const timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, temporary.c_str(), old, 0), 0);
+  RemoveStaleTemporaries(folder.Path);
+  EXPECT_EQ(FilesIn(folder.Path), during);
+  ASSERT_TRUE(writer->Add(Frame(64, 48, 1)));
+  EXPECT_TRUE(writer->Finish()) << writer->Reason();
+  EXPECT_EQ(FilesIn(folder.Path), std::vector<std::string>{"long.mkv"});
 }
 
 TEST(Video, AFilmIsNeverWrittenOverAFileAndAFailureLeavesNoFile) {

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "form/OstrelWords.h"
+#include "pictures/PngFile.h"
 
 bool VideoFormatOf(std::string_view Path, TVideoFormat& Format) {
   const auto ends = [Path](std::string_view end) {
@@ -38,7 +39,6 @@ std::unique_ptr<TVideoWriter> TVideoWriter::Open(const std::string&, TVideoForma
 #else
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,31 +66,6 @@ constexpr int kIoBuffer = 1 << 16;
 // tiles' columns and threads (VP9) whatever the machine, so that the bytes
 // never depend on the number of cores.
 constexpr int kSlices = 16;
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A new hidden file beside the film, as a snapshot's temporary file is made.
-int CreateTemporary(const std::string& folder, std::string& path) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::uint8_t random[6] = {};
-    if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random))
-      for (std::size_t i = 0; i < sizeof random; ++i)
-        random[i] = static_cast<std::uint8_t>((static_cast<unsigned>(std::time(nullptr)) ^
-                                               static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(attempt)) >>
-                                              i);
-    path = folder + "/.ostrel-";
-    for (std::uint8_t byte : random) path += kLetters[byte % (sizeof kLetters - 1)];
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
 
 std::string NoEncoder() {
   return Lang("Brak kodera w bibliotekach FFmpeg: ", "No such encoder in FFmpeg's libraries: ");

@@ -341,40 +341,6 @@ TPngReadResult ReadFrom(TReadState& s, const TPngReadOptions& options) {
   return result;
 }
 
-// The folder part of a path, for the temporary file beside it.
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A new hidden file of a short name in the folder, whatever the length of
-// the target's name. Made by open with 0666, so that the kernel gives it
-// the permissions of any new file there (the umask, a default ACL).
-int CreateTemporary(const std::string& folder, std::string& path) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::uint8_t random[6];
-    if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
-      const std::uint64_t mixed = (static_cast<std::uint64_t>(std::time(nullptr)) << 20) ^
-                                  (static_cast<std::uint64_t>(getpid()) << 8) ^ ++counter;
-      for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<std::uint8_t>(mixed >> (8 * i));
-    }
-    path = folder + "/.ostrel-";
-    for (std::uint8_t byte : random) path += kLetters[byte % (sizeof kLetters - 1)];
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) {
-      // Held until the file is closed: the sign that a writer lives.
-      flock(fd, LOCK_EX | LOCK_NB);
-      return fd;
-    }
-    if (errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
 // What libpng's write callback shares with the function that set the jump.
 struct TWriteState {
   TSink Sink;
@@ -658,6 +624,40 @@ TPngWriteResult Publish(const std::string& temporary, const std::string& path, b
 }
 
 }  // namespace
+
+// The folder part of a path, for the temporary file beside it.
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new hidden file of a short name in the folder, whatever the length of
+// the target's name. Made by open with 0666, so that the kernel gives it
+// the permissions of any new file there (the umask, a default ACL).
+int CreateTemporary(const std::string& folder, std::string& path) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::uint8_t random[6];
+    if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+      const std::uint64_t mixed = (static_cast<std::uint64_t>(std::time(nullptr)) << 20) ^
+                                  (static_cast<std::uint64_t>(getpid()) << 8) ^ ++counter;
+      for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<std::uint8_t>(mixed >> (8 * i));
+    }
+    path = folder + "/.ostrel-";
+    for (std::uint8_t byte : random) path += kLetters[byte % (sizeof kLetters - 1)];
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      // Held until the file is closed: the sign that a writer lives.
+      flock(fd, LOCK_EX | LOCK_NB);
+      return fd;
+    }
+    if (errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
 
 TPngReadResult ReadPng(const std::uint8_t* Data, std::size_t Size, const TPngReadOptions& Options) {
   TReadState state;

@@ -133,6 +133,15 @@ TPngWriteResult WritePngRows(const std::string& Path, const TPngRows& Rows, cons
 TPngWriteResult WritePngFile(const std::string& Path, const TOstrelImage& Image, const std::vector<TPngText>& Texts,
                              bool Replace, const TPngEncoding& Encoding = {});
 
+// The folder part of a path, where its temporary file goes: "." for a bare
+// name, "/" for a file at the root.
+std::string FolderOf(const std::string& path);
+// A new hidden file ".ostrel-XXXXXX" in the folder, open for writing and
+// locked (LOCK_EX) until it is closed, the sign to RemoveStaleTemporaries
+// that a writer lives; made with 0666 so that it gets the permissions of any
+// new file there. The descriptor, or -1 with errno set.
+int CreateTemporary(const std::string& folder, std::string& path);
+
 // Removes the temporary files a writer of this program left in Folder when
 // it was killed mid-write: the hidden ".ostrel-" files no living writer
 // holds (each writer keeps a lock on its own) and that have not changed for
