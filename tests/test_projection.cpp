@@ -19,10 +19,10 @@
 
 #include "OstrelTestForm.h"
 #include "OstrelTesting.h"
-#include "OstrelTiles.h"
-#include "SnapshotView.h"
 #include "Unit1.h"
 #include "ViewSupport.h"
+#include "pictures/OstrelTiles.h"
+#include "pictures/SnapshotView.h"
 
 namespace {
 

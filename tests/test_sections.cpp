@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "OstrelTesting.h"
-#include "OstrelTiles.h"
-#include "PngFile.h"
-#include "SnapshotView.h"
 #include "ViewSupport.h"
+#include "pictures/OstrelTiles.h"
+#include "pictures/PngFile.h"
+#include "pictures/SnapshotView.h"
 
 namespace {
 
