@@ -75,10 +75,15 @@ TOstrelImGui::TOstrelImGui(TComponent* AOwner, TFormResource Resource) : TOstrel
 
 TOstrelImGui::~TOstrelImGui() {
   if (!FContext) return;
-  const TContextScope scope(FContext);
+  // The context current before: another viewer's stays current, this one's
+  // (the window procedure leaves it current) must not outlive it, or ImGui's
+  // next allocation would count itself into freed memory.
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(FContext);
   // The renderer's objects live in this viewer's GL context.
   if (FRendererReady && HasRenderingContext()) ImGui_ImplOpenGL2_Shutdown();
   ImGui::DestroyContext(FContext);
+  ImGui::SetCurrentContext(previous == FContext ? nullptr : previous);
 }
 
 void TOstrelImGui::Create() {

@@ -260,4 +260,26 @@ TEST(PassState, APickOfASceneThatPopsTooManyNamesLeavesNoError) {
   EXPECT_EQ(PendingErrors(), std::vector<GLenum>{GL_INVALID_VALUE});
 }
 
+// ImGui keeps one current context for the process; a panel viewer's window
+// procedure makes its own current. Once the viewer is gone that context
+// must not stay current: ImGui counts every allocation into the current
+// context, so the next viewer's would write into freed memory.
+TEST(PanelContexts, AViewerGoneLeavesNoContextOfItsOwnCurrent) {
+  auto first = MakeViewer();
+  auto second = MakeViewer();
+  first->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  ImGuiContext* const firsts = ImGui::GetCurrentContext();
+  ASSERT_NE(firsts, nullptr);
+  second->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  ImGuiContext* const seconds = ImGui::GetCurrentContext();
+  ASSERT_NE(seconds, firsts);
+  first.reset();  // another viewer's context current: it stays
+  EXPECT_EQ(ImGui::GetCurrentContext(), seconds);
+  second.reset();  // its own context current: none is left
+  EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+  auto third = MakeViewer();
+  third->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  EXPECT_NE(ImGui::GetCurrentContext(), nullptr);
+}
+
 }  // namespace
