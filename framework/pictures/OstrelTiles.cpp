@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "form/OstrelWords.h"
+#include "glstate/Framebuffers.h"
 #include "glstate/GlState.h"
 #include "glstate/PixelRead.h"
 #include "pictures/SnapshotView.h"
@@ -47,52 +48,6 @@ struct TOstrelTileAccess {
 };
 
 namespace {
-
-// The framebuffer functions, of the core-style extension or the older one
-// (the same signatures and enumerants).
-struct TFramebufferApi {
-  PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
-  PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
-  PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
-  PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
-  PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
-  PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
-  PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
-  PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
-  PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
-  // Stores a framebuffer's rows from the top, as the window's are stored;
-  // null where the driver has no such parameter.
-  PFNGLFRAMEBUFFERPARAMETERIMESAPROC FramebufferParameteriMESA = nullptr;
-  bool Separate = false;  // separate draw and read bindings
-
-  bool Load() {
-    const char* suffix = nullptr;
-    if (HasGlExtension("GL_ARB_framebuffer_object")) {
-      suffix = "";
-      Separate = true;
-    } else if (HasGlExtension("GL_EXT_framebuffer_object")) {
-      suffix = "EXT";
-    } else {
-      return false;
-    }
-    const auto get = [suffix](auto& function, const char* name) {
-      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-          wglGetProcAddress((std::string(name) + suffix).c_str()));
-      return function != nullptr;
-    };
-    return get(GenFramebuffers, "glGenFramebuffers") && get(DeleteFramebuffers, "glDeleteFramebuffers") &&
-           get(BindFramebuffer, "glBindFramebuffer") && get(FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
-           get(CheckFramebufferStatus, "glCheckFramebufferStatus") && get(GenRenderbuffers, "glGenRenderbuffers") &&
-           get(DeleteRenderbuffers, "glDeleteRenderbuffers") && get(BindRenderbuffer, "glBindRenderbuffer") &&
-           get(RenderbufferStorage, "glRenderbufferStorage") && LoadFlip();
-  }
-  bool LoadFlip() {
-    if (HasGlExtension("GL_MESA_framebuffer_flip_y"))
-      FramebufferParameteriMESA =
-          reinterpret_cast<PFNGLFRAMEBUFFERPARAMETERIMESAPROC>(wglGetProcAddress("glFramebufferParameteriMESA"));
-    return true;
-  }
-};
 
 // An off-screen target of the window's format (RGB, 16-bit depth; with a
 // stencil for frames that fill section cuts), bound

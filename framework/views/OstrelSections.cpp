@@ -22,42 +22,11 @@
 
 #include "Ostrel.h"
 #include "Wgl.h"
+#include "glstate/Framebuffers.h"
 #include "glstate/GlState.h"
 #include "views/OstrelProjection.h"
 
 namespace {
-
-// The framebuffer calls a frame's stencil target needs.
-struct TTargetApi {
-  PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
-  PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
-  PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
-  PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
-  PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
-  PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
-  PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
-  PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
-  PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
-  PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
-
-  bool Load() {
-    const auto get = [](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(wglGetProcAddress(name));
-      if (!fn)
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(
-            wglGetProcAddress((std::string(name) + "EXT").c_str()));
-      return fn != nullptr;
-    };
-    const bool have = HasGlExtension("GL_ARB_framebuffer_object") ||
-                      (HasGlExtension("GL_EXT_framebuffer_object") && HasGlExtension("GL_EXT_framebuffer_blit") &&
-                       HasGlExtension("GL_EXT_packed_depth_stencil"));
-    return have && get(GenFramebuffers, "glGenFramebuffers") && get(DeleteFramebuffers, "glDeleteFramebuffers") &&
-           get(BindFramebuffer, "glBindFramebuffer") && get(FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
-           get(CheckFramebufferStatus, "glCheckFramebufferStatus") && get(GenRenderbuffers, "glGenRenderbuffers") &&
-           get(DeleteRenderbuffers, "glDeleteRenderbuffers") && get(BindRenderbuffer, "glBindRenderbuffer") &&
-           get(RenderbufferStorage, "glRenderbufferStorage") && get(BlitFramebuffer, "glBlitFramebuffer");
-  }
-};
 
 constexpr double kLargestNormalShare = 0.999;  // |cos| beyond which the normal runs along the pointer's ray
 
@@ -79,7 +48,8 @@ class TSectionTarget {
   bool Bind(int Width, int Height) {
     if (!FLoaded) {
       FLoaded = true;
-      FUsable = FApi.Load();
+      // Filled cuts need a copy into the window and a stencil beside the depth.
+      FUsable = FApi.Load() && FApi.BlitFramebuffer && FApi.PackedDepthStencil;
     }
     if (!FUsable || Width <= 0 || Height <= 0) return false;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &FDrawBefore);
@@ -138,7 +108,7 @@ class TSectionTarget {
     FFramebuffer = 0;
     FWidth = FHeight = 0;
   }
-  TTargetApi FApi;
+  TFramebufferApi FApi;
   bool FLoaded = false, FUsable = false, FBound = false;
   GLuint FFramebuffer = 0, FRenderbuffers[2] = {};
   GLint FDrawBefore = 0, FReadBefore = 0;
