@@ -19,6 +19,7 @@
 
 #include "OstrelTestForm.h"
 #include "OstrelTesting.h"
+#include "SphereViewer.h"
 #include "Unit1.h"
 #include "ViewSupport.h"
 #include "pictures/OstrelTiles.h"
@@ -235,44 +236,6 @@ TEST(Orthographic, APanFollowingThePointerKeepsItsPointUnderItInBothProjections)
   form->Perform(WM_RBUTTONUP, 0, MAKELPARAM(85, 160));
   EXPECT_EQ(form->View().X, static_cast<float>(75 / 75.0));
   EXPECT_EQ(form->View().Y, static_cast<float>(-150 / 75.0));
-}
-
-// A viewer of one unlit sphere, white on black, and its bounds.
-constexpr double kCentre[3] = {0.5, -0.3, 0.2};
-constexpr double kRadius = 1.3;
-class TSphereViewer : public TOstrel {
- public:
-  using TOstrel::TOstrel;
-  void Create() override {
-    TOstrel::Create();
-    SetKolorTla(0);
-    SetSceneBounds(kCentre[0], kCentre[1], kCentre[2], kRadius);
-  }
-  void DrawScene() override {
-    glDisable(GL_LIGHTING);
-    glColor3ub(255, 255, 255);
-    glPushMatrix();
-    glTranslated(kCentre[0], kCentre[1], kCentre[2]);
-    GLUquadric* q = gluNewQuadric();
-    gluSphere(q, kRadius, 48, 24);
-    gluDeleteQuadric(q);
-    glPopMatrix();
-    glEnable(GL_LIGHTING);
-  }
-};
-
-// The box of the lit pixels: left, top, right, bottom (inclusive); -1s when
-// none is.
-std::array<int, 4> LitBox(const TOstrelImage& image) {
-  std::array<int, 4> box{image.Width, image.Height, -1, -1};
-  for (int y = 0; y < image.Height; ++y)
-    for (int x = 0; x < image.Width; ++x)
-      if (image.Pixel(x, y)[0] > 128) {
-        box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
-        box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
-      }
-  if (box[2] < 0) box = {-1, -1, -1, -1};
-  return box;
 }
 
 TEST(Orthographic, FitViewFitsTheBoundsAtAnyAspect) {
