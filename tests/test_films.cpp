@@ -153,16 +153,18 @@ TEST_F(Films, APathsFramesSpanItFromTheFirstViewToTheLast) {
 }
 
 // The frames of a spin at --fps 25 are 40 ms of it apart: four of its
-// 10 ms steps.
+// 10 ms steps. Counted from frame 2: here the spin starts on the real
+// clock, which may tick once before the recording's first step (a program
+// steps its clock from before the viewer exists).
 TEST_F(Films, AtAnotherRateTheSpinMovesItsTimeAFrame) {
   const TOptionsResult parsed =
-      Parse({"--record", folder.Path + "/slow", "--frames", "3", "--fps", "25", "--spin", "10,0", "--size", "40x30"});
+      Parse({"--record", folder.Path + "/slow", "--frames", "4", "--fps", "25", "--spin", "10,0", "--size", "40x30"});
   ASSERT_TRUE(parsed.Run) << parsed.Error;
   form->ApplyView(At(9, 0, 0));
   EXPECT_EQ(ApplyViewerOptions(*form, parsed.Options, Program()), 0);
-  const float first = StoredView(folder.Path + "/slow/" + FrameFileName(1)).Phi;
-  EXPECT_NEAR(StoredView(folder.Path + "/slow/" + FrameFileName(2)).Phi - first, 4.0f, 1e-4f);
-  EXPECT_NEAR(StoredView(folder.Path + "/slow/" + FrameFileName(3)).Phi - first, 8.0f, 1e-4f);
+  const float second = StoredView(folder.Path + "/slow/" + FrameFileName(2)).Phi;
+  EXPECT_NEAR(StoredView(folder.Path + "/slow/" + FrameFileName(3)).Phi - second, 4.0f, 1e-4f);
+  EXPECT_NEAR(StoredView(folder.Path + "/slow/" + FrameFileName(4)).Phi - second, 8.0f, 1e-4f);
 }
 
 TEST_F(Films, ALosslessFilmHoldsThePngFramesAndRerunsAreTheSameBytes) {
