@@ -160,7 +160,7 @@ TOstrelImage PhotoLike(int width, int height) {
   for (float& v : lattice) v = random();
   const auto noise = [&](int channel, float x, float y) {
     const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
-    const float fx = x - x0, fy = y - y0;
+    const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
     const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
     const auto at = [&](int i, int j) { return lattice[(channel * kGrid + (j % kGrid)) * kGrid + (i % kGrid)]; };
     const float top = at(x0, y0) + sx * (at(x0 + 1, y0) - at(x0, y0));
@@ -177,7 +177,8 @@ TOstrelImage PhotoLike(int width, int height) {
       for (int c = 0; c < 3; ++c) {
         float v = 0, amplitude = 0.5f, scale = 1.0f / 256;
         for (int octave = 0; octave < 6; ++octave, amplitude *= 0.5f, scale *= 2)
-          v += amplitude * noise(c, x * scale + 7 * octave, y * scale + 3 * octave);
+          v += amplitude * noise(c, static_cast<float>(x) * scale + static_cast<float>(7 * octave),
+                                 static_cast<float>(y) * scale + static_cast<float>(3 * octave));
         v += (random() - 0.5f) * 0.03f;
         image.Pixel(x, y)[c] = static_cast<std::uint8_t>(std::clamp(v * 255.0f, 0.0f, 255.0f));
       }

@@ -136,10 +136,19 @@ constexpr std::array kGroups = {
 
 constexpr LPARAM kModifiers = KF_SHIFT | KF_CONTROL | KF_ALTDOWN;
 
+// A name and a number: "F1", "Num 5". Built in place, as GCC 12 at -O3
+// takes the const char* + string&& form for an overlapping copy (a false
+// -Wrestrict).
+std::string Numbered(const char* name, int number) {
+  std::string text(name);
+  text += std::to_string(number);
+  return text;
+}
+
 std::string BareKeyName(WORD key) {
   if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return std::string(1, static_cast<char>(key));
-  if (key >= VK_F1 && key < VK_F1 + 12) return "F" + std::to_string(key - VK_F1 + 1);
-  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9) return "Num " + std::to_string(key - VK_NUMPAD0);
+  if (key >= VK_F1 && key < VK_F1 + 12) return Numbered("F", key - VK_F1 + 1);
+  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9) return Numbered("Num ", key - VK_NUMPAD0);
   switch (key) {
     case VK_BACK: return "Backspace";
     case VK_TAB: return "Tab";
@@ -172,7 +181,7 @@ std::string BareKeyName(WORD key) {
     case VK_OEM_5: return "\\";
     case VK_OEM_6: return "]";
     case VK_OEM_7: return "'";
-    default: return Lang("klawisz ", "key ") + std::to_string(key);
+    default: return Numbered(Lang("klawisz ", "key "), key);
   }
 }
 
