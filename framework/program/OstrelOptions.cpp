@@ -117,6 +117,15 @@ bool ParseSize(std::string_view value, TClientSize& size) {
 // The frames of --record: a whole number from 1.
 constexpr int kMostFrames = 1000000;
 
+// The options every viewer takes on a line of others (--help and --version
+// are answered alone).
+constexpr std::string_view kFrameworkOptions[] = {"--view",      "--snapshot", "--size", "--supersample",
+                                                  "--record",    "--frames",   "--spin", "--damping",
+                                                  "--turntable", "--path",     "--loop", "--fps"};
+bool FrameworkOption(std::string_view name) {
+  return std::find(std::begin(kFrameworkOptions), std::end(kFrameworkOptions), name) != std::end(kFrameworkOptions);
+}
+
 // A whole number from low to high, nothing else in the text.
 bool ParseInt(std::string_view text, int low, int high, int& out) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -373,10 +382,7 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
   // name, is the program's fault, not its user's.
   for (std::size_t i = 0; i < Program.Options.size(); ++i) {
     const std::string& name = Program.Options[i].Name;
-    const bool framework = name == "--help" || name == "--version" || name == "--view" || name == "--snapshot" ||
-                           name == "--size" || name == "--supersample" || name == "--record" || name == "--frames" ||
-                           name == "--spin" || name == "--damping" || name == "--turntable" || name == "--path" ||
-                           name == "--loop" || name == "--fps";
+    const bool framework = name == "--help" || name == "--version" || FrameworkOption(name);
     const bool twice = std::any_of(Program.Options.begin(), Program.Options.begin() + static_cast<std::ptrdiff_t>(i),
                                    [&](const TProgramOption& option) { return option.Name == name; });
     if (framework || twice || name.size() < 3 || name.rfind("--", 0) != 0 || name.find('=') != std::string::npos) {
@@ -415,9 +421,7 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
         equals == std::string::npos ? std::nullopt : std::optional<std::string>(word.substr(equals + 1));
     const auto own = std::find_if(Program.Options.begin(), Program.Options.end(),
                                   [&](const TProgramOption& option) { return option.Name == name; });
-    const bool known = name == "--view" || name == "--snapshot" || name == "--size" || name == "--supersample" ||
-                       name == "--record" || name == "--frames" || name == "--spin" || name == "--damping" ||
-                       name == "--turntable" || name == "--path" || name == "--loop" || name == "--fps";
+    const bool known = FrameworkOption(name);
     if (!known && own == Program.Options.end()) return Refused(Program, Unrecognised(word));
     if (name == "--loop") {
       if (attached) return Refused(Program, name + Lang(" nie przyjmuje wartości", " takes no value"));
@@ -434,6 +438,16 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
     }
     if (!attached && i + 1 >= Argc) return Refused(Program, NeedsValue(name));
     const std::string value = attached ? *attached : Argv[++i];
+    // A whole number from 1 to High, given once, into Slot; or the refusal.
+    const auto whole = [&](std::optional<int>& slot, int high) -> std::optional<TOptionsResult> {
+      if (slot) return Refused(Program, GivenTwice(name));
+      int number = 0;
+      if (!ParseInt(value, 1, high, number))
+        return Refused(Program,
+                       Bad(name, value) + Lang("oczekiwano liczby od 1 do ", "expected 1 to ") + std::to_string(high));
+      slot = number;
+      return std::nullopt;
+    };
     if (own != Program.Options.end()) {
       if (options.Own.contains(name)) return Refused(Program, GivenTwice(name));
       std::string reason;
@@ -460,12 +474,7 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
       if (value.empty()) return Refused(Program, name + Lang(" wymaga nazwy pliku", " needs a file name"));
       options.Snapshot = value;
     } else if (name == "--supersample") {
-      if (options.Supersample) return Refused(Program, GivenTwice(name));
-      int k = 0;
-      if (!ParseInt(value, 1, kMaxSupersample, k))
-        return Refused(Program, Bad(name, value) + Lang("oczekiwano liczby od 1 do ", "expected 1 to ") +
-                                    std::to_string(kMaxSupersample));
-      options.Supersample = k;
+      if (auto refused = whole(options.Supersample, kMaxSupersample)) return *refused;
     } else if (name == "--record") {
       if (options.Record) return Refused(Program, GivenTwice(name));
       if (value.empty())
@@ -474,12 +483,7 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
         return Refused(Program, Bad(name, value) + reason);
       options.Record = value;
     } else if (name == "--frames") {
-      if (options.Frames) return Refused(Program, GivenTwice(name));
-      int frames = 0;
-      if (!ParseInt(value, 1, kMostFrames, frames))
-        return Refused(Program, Bad(name, value) + Lang("oczekiwano liczby od 1 do ", "expected 1 to ") +
-                                    std::to_string(kMostFrames));
-      options.Frames = frames;
+      if (auto refused = whole(options.Frames, kMostFrames)) return *refused;
     } else if (name == "--spin") {
       if (options.Spin) return Refused(Program, GivenTwice(name));
       std::pair<float, float> spin;
@@ -488,19 +492,9 @@ TOptionsResult ParseViewerOptions(int Argc, const char* const Argv[], const TVie
                        Bad(name, value) + Lang("oczekiwano SPEEDPHI,SPEEDTHETA", "expected SPEEDPHI,SPEEDTHETA"));
       options.Spin = spin;
     } else if (name == "--turntable") {
-      if (options.Turntable) return Refused(Program, GivenTwice(name));
-      int frames = 0;
-      if (!ParseInt(value, 1, kMostFrames, frames))
-        return Refused(Program, Bad(name, value) + Lang("oczekiwano liczby od 1 do ", "expected 1 to ") +
-                                    std::to_string(kMostFrames));
-      options.Turntable = frames;
+      if (auto refused = whole(options.Turntable, kMostFrames)) return *refused;
     } else if (name == "--fps") {
-      if (options.FramesPerSecond) return Refused(Program, GivenTwice(name));
-      int fps = 0;
-      if (!ParseInt(value, 1, kMostFramesPerSecond, fps))
-        return Refused(Program, Bad(name, value) + Lang("oczekiwano liczby od 1 do ", "expected 1 to ") +
-                                    std::to_string(kMostFramesPerSecond));
-      options.FramesPerSecond = fps;
+      if (auto refused = whole(options.FramesPerSecond, kMostFramesPerSecond)) return *refused;
     } else if (name == "--path") {
       if (options.Path) return Refused(Program, GivenTwice(name));
       TCameraPath path;
